@@ -1,6 +1,8 @@
 #pragma once
-// Writing a picture to a file: all or nothing. The image goes to a temporary
-// file beside the target, which replaces the target only once it is complete.
+// Turning a picture into the bytes of an image file, and writing bytes to a
+// file all or nothing: they go to a temporary file beside the target, which
+// replaces the target only once it is complete.
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 #include <optional>
@@ -8,19 +10,26 @@
 #include <utility>
 #include <vector>
 
+#include "output/image_format.h"
+
 namespace gc {
 
-enum class ImageFormat { Bmp, Png };
+using ImageNotes = std::vector<std::pair<std::string, std::string>>;
 
-// The format a file name asks for by its ending (.bmp or .png, any case).
-std::optional<ImageFormat> formatForPath(const QString& path);
+// The file's bytes; the notes go in where the format keeps them (PNG text
+// chunks). Empty only if the toolkit cannot encode the image at all.
+QByteArray encodeImage(const QImage& image, ImageFormat format, const ImageNotes& notes = {});
 
-// Empty on success, else why the file could not be written. Text notes go
-// into PNG files as text chunks; bitmaps have no place for them.
+// Empty on success, else why the file could not be written, in the system's
+// words. Refuses to replace anything that is not a regular file (a folder, a
+// device, a pipe), also behind a symbolic link.
+std::string writeFileAtomically(const QString& path, const QByteArray& bytes);
+
+// encodeImage, then writeFileAtomically.
 std::string writeImageFile(const QImage& image, const QString& path, ImageFormat format,
-                           const std::vector<std::pair<std::string, std::string>>& notes = {});
+                           const ImageNotes& notes = {});
 
 // The text notes of an image file; nullopt when it cannot be read as an image.
-std::optional<std::vector<std::pair<std::string, std::string>>> readImageNotes(const QString& path);
+std::optional<ImageNotes> readImageNotes(const QString& path);
 
 }  // namespace gc

@@ -148,7 +148,7 @@ int runBatch(const Options& o, std::ostream& err, bool terminal) {
     std::vector<std::string> paths;
     for (const BatchName& c : list.cards)
         paths.push_back(folder.filePath(QString::fromStdString(cardFileName(c.name, o.format))).toStdString());
-    const ImageFormat format = o.format == "bmp" ? ImageFormat::Bmp : ImageFormat::Png;
+    const ImageFormat format = *formatForExtension(o.format);
 
     BatchProgress progress(err, terminal, static_cast<int>(list.cards.size()));
     for (const SkippedLine& s : list.skipped)

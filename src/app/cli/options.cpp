@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "output/image_format.h"
 #include "render/scan.h"
 #include "seed/name.h"
 
@@ -110,9 +111,10 @@ Options parseOptions(const std::vector<std::string>& args) {
         } else if (a == "-o" && (o.verb == "render" || batch)) {
             o.output = value();
         } else if (a == "--format" && batch) {
-            o.format = value();
-            if (o.format != "png" && o.format != "bmp")
-                throw UsageError("--format needs bmp or png, got '" + o.format + "'");
+            const std::string& given = value();
+            const auto format = formatForExtension(given);
+            if (!format) throw UsageError("--format needs " + formatChoices() + ", got '" + given + "'");
+            o.format = formatInfo(*format).extension;
         } else if (a == "--scale" && o.verb == "render") {
             o.scale = parseCount(a, value(), maxScale);
         } else if (a == "--from" && o.verb == "info") {

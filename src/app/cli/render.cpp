@@ -13,7 +13,7 @@ int runRender(const Options& o, std::ostream& err) {
     const auto format = formatForPath(path);
     if (!format) {
         err << "greetcard-cli: cannot tell the format of '" << *o.output
-            << "'; the file name must end in .bmp or .png\n";
+            << "'; the file name must end in " << formatChoices(".") << '\n';
         return 2;
     }
     HeadlessCard headless(o.name, o.settings, o.scale);

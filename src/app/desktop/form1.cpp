@@ -103,7 +103,7 @@ void Form1::saveimage() {
     if (ending_) return;
     card_.copyForSave();
     const QString path = pictureFilePath(outputFolder_, card_.state().imeslike);
-    const std::string problem = writeImageFile(picture2_.image(), path, ImageFormat::Bmp);
+    const std::string problem = writeImageFile(picture2_.image(), path, savedFormat);
     if (problem.empty()) return;
     // The picture stays on screen and the program goes on; only this save
     // is lost, and no part of the file is left behind.

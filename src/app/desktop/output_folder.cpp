@@ -2,6 +2,8 @@
 
 #include <QDir>
 
+#include "output/image_format.h"
+
 namespace gc::desktop {
 
 QString defaultOutputFolder() {
@@ -15,7 +17,8 @@ QString defaultOutputFolder() {
 bool createOutputFolder(const QString& folder) { return QDir().mkdir(folder); }
 
 QString pictureFilePath(const QString& folder, const std::string& imeslike) {
-    return folder + QLatin1Char('/') + QString::fromStdString(imeslike) + QStringLiteral(".bmp");
+    return folder + QLatin1Char('/') + QString::fromStdString(imeslike) + QLatin1Char('.') +
+           QLatin1String(formatInfo(savedFormat).extension);
 }
 
 }  // namespace gc::desktop

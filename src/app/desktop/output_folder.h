@@ -4,7 +4,12 @@
 #include <QString>
 #include <string>
 
+#include "output/image_format.h"
+
 namespace gc::desktop {
+
+// The save button writes a Windows bitmap.
+inline constexpr ImageFormat savedFormat = ImageFormat::Bmp;
 
 QString defaultOutputFolder();
 

@@ -1,0 +1,50 @@
+#include "output/image_format.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace gc {
+
+namespace {
+
+// A 32-bit RGB picture is written as a 24-bit Windows bitmap.
+constexpr ImageFormatInfo table[] = {
+    {ImageFormat::Bmp, "bmp", "BMP", "image/bmp", false},
+    {ImageFormat::Png, "png", "PNG", "image/png", true},
+};
+
+bool sameLetters(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+}  // namespace
+
+std::span<const ImageFormatInfo> imageFormats() { return table; }
+
+const ImageFormatInfo& formatInfo(ImageFormat format) {
+    return *std::find_if(std::begin(table), std::end(table), [format](const auto& f) { return f.format == format; });
+}
+
+std::optional<ImageFormat> formatForExtension(std::string_view extension) {
+    for (const ImageFormatInfo& f : table)
+        if (sameLetters(extension, f.extension)) return f.format;
+    return std::nullopt;
+}
+
+std::optional<ImageFormat> formatForPath(const QString& path) {
+    const qsizetype dot = path.lastIndexOf(u'.');
+    const qsizetype slash = path.lastIndexOf(u'/');
+    if (dot < 0 || dot < slash) return std::nullopt;
+    return formatForExtension(path.mid(dot + 1).toStdString());
+}
+
+std::string formatChoices(const char* prefix) {
+    std::string out;
+    const std::size_t n = std::size(table);
+    for (std::size_t k = 0; k < n; ++k) out += (k == 0 ? "" : k + 1 == n ? " or " : ", ") + std::string(prefix) + table[k].extension;
+    return out;
+}
+
+}  // namespace gc

@@ -1,0 +1,34 @@
+#pragma once
+// The image formats a card can be written in: one row each, so that a new
+// format is one more row and every front end (a file, a save button, an
+// answer over the network) picks from the same list.
+#include <QString>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace gc {
+
+enum class ImageFormat { Bmp, Png };
+
+struct ImageFormatInfo {
+    ImageFormat format;
+    const char* extension;  // lowercase, without the dot
+    const char* encoder;    // the name the toolkit's image writer knows it by
+    const char* mimeType;
+    bool keepsNotes;        // whether the card's notes go into the file
+};
+
+std::span<const ImageFormatInfo> imageFormats();
+const ImageFormatInfo& formatInfo(ImageFormat format);
+
+// By extension without the dot ("png", any case).
+std::optional<ImageFormat> formatForExtension(std::string_view extension);
+// By the ending of a file name (".bmp", ".png", any case).
+std::optional<ImageFormat> formatForPath(const QString& path);
+
+// "bmp or png": the extensions for messages, in table order.
+std::string formatChoices(const char* prefix = "");
+
+}  // namespace gc

@@ -60,12 +60,22 @@ std::string writeImageFile(const QImage& image, const QString& path, ImageFormat
     return writeFileAtomically(path, bytes);
 }
 
-std::optional<ImageNotes> readImageNotes(const QString& path) {
-    QImageReader reader(path);
-    if (!reader.canRead()) return std::nullopt;
-    ImageNotes notes;
-    for (const QString& key : reader.textKeys()) notes.emplace_back(key.toStdString(), reader.text(key).toStdString());
-    return notes;
+ReadImageNotes readImageNotes(const QString& path, std::span<const std::string_view> wanted) {
+    // Opening a pipe would wait for a writer, and a device can be endless.
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {std::nullopt, std::strerror(errno)};
+    if (!S_ISREG(st.st_mode)) return {std::nullopt, S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file"};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {std::nullopt, file.errorString().toStdString()};
+    if (file.peek(8) == QByteArray(pngSignature, 8)) {
+        PngNotes png = readPngNotes(file, wanted);
+        if (!png.problem.empty()) return {std::nullopt, png.problem};
+        return {std::move(png.notes), {}};
+    }
+    // Other formats keep no notes; they need only be images.
+    QImageReader reader(&file);
+    if (!reader.canRead()) return {std::nullopt, "it is not an image"};
+    return {ImageNotes{}, {}};
 }
 
 }  // namespace gc

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <sstream>
+#include <sys/stat.h>
 
 #include "cli_runner.h"
 #include "render/pipeline.h"
@@ -189,15 +190,47 @@ TEST(CliNotes, APngCardTellsHowToMakeItAgain) {
     EXPECT_EQ(a.readAll(), b.readAll());
 }
 
+// Fault: notes were read through the image reader's text keys, which fold
+// runs of white space and drop it at the ends: another name, another card.
+TEST(CliNotes, NamesWithAnyWhiteSpaceComeBackExactly) {
+    QTemporaryDir dir;
+    const std::string card = dir.filePath("card.png").toStdString();
+    for (const std::string name : {"a  b", " ana", "ana ", "  "}) {
+        SCOPED_TRACE("'" + name + "'");
+        ASSERT_EQ(runCli({"render", name, "-o", card}).status, 0);
+        const auto fromCard = runCli({"info", "--from", card});
+        EXPECT_EQ(fromCard.status, 0) << fromCard.err;
+        EXPECT_EQ(fromCard.out, runCli({"info", name}).out);
+    }
+}
+
+// Writes bytes to a new file in dir and gives its path.
+std::string fileWith(const QTemporaryDir& dir, const char* name, const QByteArray& bytes) {
+    QFile f(dir.filePath(name));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return f.fileName().toStdString();
+}
+
 TEST(CliNotes, FilesThatCannotBeReadBack) {
     QTemporaryDir dir;
     const std::string bmp = dir.filePath("card.bmp").toStdString();
     ASSERT_EQ(runCli({"render", "ana", "-o", bmp}).status, 0);
-    const std::string text = dir.filePath("notes.txt").toStdString();
-    QFile t(QString::fromStdString(text));
-    ASSERT_TRUE(t.open(QIODevice::WriteOnly));
-    t.write("not an image");
-    t.close();
+    const std::string text = fileWith(dir, "notes.txt", "not an image");
+    // 55 bytes whose name note claims 2 GB: it used to be allocated in full.
+    const std::string hostile = fileWith(
+        dir, "hostile.png",
+        QByteArray::fromHex("89504e470d0a1a0a0000000d494844520000000100000001080200000090775"
+                            "3de7fffffff74455874677265657463617264") +
+            "-name");
+    const std::string fifo = dir.filePath("fifo.png").toStdString();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // A card whose seed note was changed by hand, checksum and all.
+    const std::string card = dir.filePath("card.png").toStdString();
+    ASSERT_EQ(runCli({"render", "ana", "-o", card}).status, 0);
+    QImage edited(QString::fromStdString(card));
+    edited.setText("greetcard-seed", "1");
+    ASSERT_TRUE(edited.save(QString::fromStdString(card)));
     const struct {
         std::vector<std::string> args;
         const char* says;
@@ -206,6 +239,10 @@ TEST(CliNotes, FilesThatCannotBeReadBack) {
         {{"info", "--from", text}, "cannot read"},
         {{"info", "--from", dir.filePath("missing.png").toStdString()}, "cannot read"},
         {{"info", "ana", "--from", bmp}, "not both"},
+        {{"info", "--from", hostile}, "claims 2147483647 bytes, more than the file holds"},
+        {{"info", "--from", fifo}, "not a regular file"},
+        {{"info", "--from", dir.path().toStdString()}, "is a folder"},
+        {{"info", "--from", card}, "its seed note says 1 but its name gives the seed 235506"},
     };
     for (const auto& r : rows) {
         const auto res = runCli(r.args);

@@ -31,12 +31,12 @@ std::string jsonString(const std::string& s) {
 int runInfo(const Options& given, std::ostream& out, std::ostream& err) {
     Options o = given;
     if (o.from) {
-        const auto notes = readImageNotes(QString::fromStdString(*o.from));
-        if (!notes) {
-            err << "greetcard-cli: cannot read '" << *o.from << "' as an image\n";
+        const ReadImageNotes notes = readImageNotes(QString::fromStdString(*o.from), cardNoteKeys());
+        if (!notes.notes) {
+            err << "greetcard-cli: cannot read '" << *o.from << "' as a card: " << notes.problem << '\n';
             return 2;
         }
-        const NotesResult read = readCardNotes(*notes);
+        const NotesResult read = readCardNotes(*notes.notes);
         if (!read.notes) {
             err << "greetcard-cli: '" << *o.from << "' cannot be made again: " << read.problem << '\n';
             return 2;

@@ -20,8 +20,10 @@ namespace gc {
 QByteArray encodeImage(const QImage& image, ImageFormat format, const ImageNotes& notes = {});
 
 // Empty on success, else why the file could not be written, in the system's
-// words. Refuses to replace anything that is not a regular file (a folder, a
-// device, a pipe), also behind a symbolic link.
+// words ("No space left on device"). Refuses to replace anything that is not
+// a regular file (a folder, a device, a pipe), also behind a symbolic link,
+// and a link that leads nowhere; a link to a regular file replaces that file
+// and keeps the link. A replaced file keeps its permissions.
 std::string writeFileAtomically(const QString& path, const QByteArray& bytes);
 
 // encodeImage, then writeFileAtomically.

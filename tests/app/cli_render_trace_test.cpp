@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "cli_runner.h"
 #include "render/pipeline.h"
@@ -18,6 +19,7 @@ namespace gc {
 namespace {
 
 using test::runCli;
+using test::runCliUnder;
 
 std::vector<std::vector<std::string>> csv(const std::string& text) {
     std::vector<std::vector<std::string>> rows;
@@ -77,6 +79,82 @@ TEST(CliRender, FailuresLeaveNoFile) {
     }
     // Nothing but the hidden-name card was left in the folder.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{".png"});
+}
+
+// Fault: a full disk was reported as "Unknown error", with a stray line from
+// the image library.
+TEST(CliRender, AFailedWriteKeepsTheSystemsReasonAndLeavesNothing) {
+    // "$1" is the folder written into; whatever is left in it is listed on
+    // standard error after the tool's own words.
+    const std::string runAndList = "\"$0\" \"${@:2}\"; s=$?; ls -A \"$1\" >&2; exit $s";
+    const struct {
+        const char* how;
+        std::string shell;
+        const char* reason;
+    } ways[] = {
+        {"a file size limit", "trap '' XFSZ; ulimit -f 1; " + runAndList, "File too large"},
+        // A small file system of its own, in a mount namespace of its own.
+        {"a full disk",
+         "exec unshare -rm bash -c 'mount -t tmpfs -o size=64k tmpfs \"$1\" || exit 125; " + runAndList +
+             "' \"$0\" \"$@\"",
+         "No space left on device"},
+    };
+    for (const auto& w : ways) {
+        for (const char* file : {"card.png", "card.bmp"}) {
+            SCOPED_TRACE(std::string(w.how) + ", " + file);
+            QTemporaryDir dir;
+            const std::string path = dir.filePath(file).toStdString();
+            const auto res = runCliUnder(w.shell, {dir.path().toStdString(), "render", "ana", "-o", path});
+            if (res.status == 125 || res.err.find("unshare") != std::string::npos) GTEST_SKIP() << "no tmpfs: " << res.err;
+            EXPECT_EQ(res.status, 1);
+            // One line, in the system's words, and no file left behind.
+            EXPECT_EQ(res.err, "greetcard-cli: cannot write '" + path + "': " + w.reason + "\n");
+        }
+    }
+}
+
+// Fault: -o replaced devices, pipes and what links led to with a regular
+// file. Only a regular file is replaced, also behind a link.
+TEST(CliRender, OnlyARegularFileIsReplaced) {
+    QTemporaryDir dir;
+    const auto at = [&](const char* name) { return dir.filePath(name).toStdString(); };
+    ASSERT_EQ(mkfifo(at("fifo.png").c_str(), 0600), 0);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.png"));
+    ASSERT_EQ(symlink("fifo.png", at("to-fifo.png").c_str()), 0);
+    ASSERT_EQ(symlink("folder.png", at("to-folder.png").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere.png", at("to-nowhere.png").c_str()), 0);
+    const struct {
+        const char* file;
+        const char* says;
+    } rows[] = {
+        {"fifo.png", "it is not a regular file"},
+        {"folder.png", "it is a folder"},
+        {"to-fifo.png", "it is not a regular file"},
+        {"to-folder.png", "it is a folder"},
+        {"to-nowhere.png", "it is a link to nothing"},
+    };
+    for (const auto& r : rows) {
+        const auto res = runCli({"render", "ana", "-o", at(r.file)});
+        EXPECT_EQ(res.status, 1) << r.file;
+        EXPECT_EQ(res.err, "greetcard-cli: cannot write '" + at(r.file) + "': " + r.says + "\n");
+    }
+    struct stat st {};
+    ASSERT_EQ(stat(at("fifo.png").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("nowhere.png")));
+
+    // A link to a card replaces the card, keeps the link and the card's
+    // permissions.
+    QFile card(dir.filePath("card.png"));
+    ASSERT_TRUE(card.open(QIODevice::WriteOnly));
+    card.close();
+    ASSERT_EQ(chmod(at("card.png").c_str(), 0640), 0);
+    ASSERT_EQ(symlink("card.png", at("link.png").c_str()), 0);
+    ASSERT_EQ(runCli({"render", "ana", "-o", at("link.png")}).status, 0);
+    EXPECT_TRUE(QFileInfo(dir.filePath("link.png")).isSymLink());
+    EXPECT_EQ(QImage(dir.filePath("card.png")).size(), QSize(700, 525));
+    ASSERT_EQ(stat(at("card.png").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
 TEST(CliRender, AnExistingFileIsReplacedWhole) {

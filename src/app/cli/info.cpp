@@ -1,6 +1,7 @@
 #include <ostream>
 
 #include "app/cli/commands.h"
+#include "app/cli/report.h"
 #include "app/headless.h"
 #include "generator/palette.h"
 #include "output/card_notes.h"
@@ -33,12 +34,12 @@ int runInfo(const Options& given, std::ostream& out, std::ostream& err) {
     if (o.from) {
         const ReadImageNotes notes = readImageNotes(QString::fromStdString(*o.from), cardNoteKeys());
         if (!notes.notes) {
-            err << "greetcard-cli: cannot read '" << *o.from << "' as a card: " << notes.problem << '\n';
+            report(err, "cannot read '" + *o.from + "' as a card: " + notes.problem);
             return 2;
         }
         const NotesResult read = readCardNotes(*notes.notes);
         if (!read.notes) {
-            err << "greetcard-cli: '" << *o.from << "' cannot be made again: " << read.problem << '\n';
+            report(err, "'" + *o.from + "' cannot be made again: " + read.problem);
             return 2;
         }
         o.name = read.notes->name;

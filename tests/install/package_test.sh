@@ -161,6 +161,14 @@ files)
     diff -u <(list "$work/stage") <(list "$work/root") ||
         fail "the package differs from cmake --install (- installed, + packaged)"
 
+    # Files written at install time (a unit naming its program, say) must name
+    # the installed places, never the build or the folder cpack packs from.
+    source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+    for place in "$(cd "$build" && pwd)" "$source_dir" "$(cd "$out" && pwd)"; do
+        leaks=$(grep -rlF -- "$place" "$work/root" | sed "s|^$work/root/||") || true
+        [ -z "$leaks" ] || fail "packaged files name $place: $leaks"
+    done
+
     # A program in the package that runs a service brings its unit, which is
     # installed but not enabled: no maintainer script turns it on.
     for exe in "$work"/root/usr/bin/*-web; do

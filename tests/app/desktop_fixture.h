@@ -7,6 +7,9 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QWindow>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -176,6 +179,18 @@ protected:
         return *b;
     }
     void click(const char* name) { QTest::mouseClick(&button(name), Qt::LeftButton); }
+    // Keys reach the window's shortcuts only while it is the active window.
+    void pressKeys(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        form->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        QTest::keyClick(form.get(), key, modifiers);
+    }
+    // Opens the window on another screen than the first.
+    void putOn(QScreen* screen) {
+        ASSERT_NE(screen, nullptr);
+        form->winId();
+        form->windowHandle()->setScreen(screen);
+    }
 
     QTemporaryDir dir;
     std::unique_ptr<Form1> form;

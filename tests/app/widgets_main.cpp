@@ -11,12 +11,12 @@ int main(int argc, char** argv) {
     QTemporaryFile screens(QDir::tempPath() + QStringLiteral("/greetcard-screens-XXXXXX.json"));
     if (!screens.open()) return 1;
     // The first screen is where windows open; the others have more device
-    // pixels per logical pixel, the same logical size.
+    // pixels per logical pixel on the same logical size.
     screens.write(R"({"screens": [{"name": "desk", "x": 0, "y": 0, "width": 1024, "height": 768,
                       "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
-                     {"name": "double", "x": 1024, "y": 0, "width": 2048, "height": 1536,
+                     {"name": "double", "x": 1024, "y": 0, "width": 1024, "height": 768,
                       "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 2},
-                     {"name": "half-again", "x": 3072, "y": 0, "width": 1536, "height": 1152,
+                     {"name": "half-again", "x": 2048, "y": 0, "width": 1024, "height": 768,
                       "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1.5}]})");
     screens.flush();
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screens.fileName().toLocal8Bit());

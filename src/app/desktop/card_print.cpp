@@ -46,6 +46,9 @@ std::string printCard(QPrinter& printer, const std::string& name) {
         return e.what();
     }
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // A print file otherwise keeps the picture as a JPEG, whose blocks blur
+    // the thin strokes.
+    painter.setRenderHint(QPainter::LosslessImageRendering);
     // Reduced here, so that the page holds the card at the printer's own
     // resolution; a printer finer than the largest scale enlarges it itself.
     if (card.width() > target.width())

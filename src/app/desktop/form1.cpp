@@ -125,10 +125,15 @@ void Form1::Form_Load() {
     newpicture();
 }
 
-void Form1::newpicture() {
-    // The screen may have changed since the last picture; a pass started
-    // inside another's yield draws on at the scale that one began with.
+void Form1::fitPictureToScreen() {
+    // A pass started inside another's yield draws on at the scale that one
+    // began with.
     if (passesRunning_ == 0) picture1_.setScale(screenScale(Picture1->devicePixelRatioF()));
+}
+
+void Form1::newpicture() {
+    // The window may have moved to another screen since the last picture.
+    fitPictureToScreen();
     ++passesRunning_;
     const bool finished = card_.newpicture();
     --passesRunning_;

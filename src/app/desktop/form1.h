@@ -46,6 +46,10 @@ public:
     // finished, or at once when the program is ending.
     void Form_Load();
 
+    // Draws the pictures from now on at the scale of the screen the window
+    // is on; does nothing while a pass runs. Every new picture does this.
+    void fitPictureToScreen();
+
     // True once "exit" or closing the window has ended the program.
     bool ended() const { return ending_; }
 

@@ -42,7 +42,7 @@ QString keyText(const char* keys) { return QKeySequence(QString::fromLatin1(keys
 QString buttonTip(const QString& does) {
     QString tip = does + QStringLiteral("\n");
     for (const Form1::KeyCommand& k : Form1::keyCommands)
-        tip += QStringLiteral("\n%1\t%2").arg(keyText(k.keys), QCoreApplication::translate("Form1", k.what));
+        tip += QStringLiteral("\n%1: %2").arg(keyText(k.keys), QCoreApplication::translate("Form1", k.what));
     return tip;
 }
 

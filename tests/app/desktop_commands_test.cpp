@@ -91,7 +91,7 @@ TEST_F(DesktopTest, SaveAsWritesThePictureInTheChosenFormat) {
     } cases[] = {
         {"png by name", {"card.png", nullptr}, "card.png", true, false},
         {"bitmap by name", {"card.BMP", nullptr}, "card.BMP", false, false},
-        {"no ending, first type", {"plain", nullptr}, "plain.png", true, false},
+        {"no ending, PNG as offered", {"plain", nullptr}, "plain.png", true, false},
         {"no ending, bitmap chosen", {"plain", "bmp"}, "plain.bmp", false, false},
         {"unknown ending", {"card.jpg", nullptr}, nullptr, false, true},
         {"folder missing", {"none/card.png", nullptr}, nullptr, false, true},

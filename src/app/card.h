@@ -65,6 +65,11 @@ public:
     // setparams followed by the overrides.
     void drawParams();
 
+    // Called from inside a yield by a command that reads the picture: draws
+    // what the running pass still holds back, so the picture shows every row
+    // above the one about to be painted.
+    void bringPictureUpToDate();
+
     // The first half of saving: copies the picture point by point into the
     // hidden copy, moving the progress tick along below the picture.
     void copyForSave();

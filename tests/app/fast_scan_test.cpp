@@ -113,21 +113,21 @@ struct ChunkEdgeCase {
     std::vector<std::string> set;
 };
 const ChunkEdgeCase chunkEdgeCases[] = {
-        {"", {}},
-        {"janez novak", {}},
-        {"zzzzzzzzzz", {"pozic0=1e9"}},  // palette rows out of range: black strokes
-        // fit is exactly 0 at every position: colour-index variant 3 fails
-        // everywhere and barva keeps the previous picture's value throughout.
-        {"ana", {"tip3=3", "fi0=0", "korakfi1=0"}},
-        // fit reaches exactly 0 at the first position of a row, where chunks
-        // begin: one failing position right at a chunk's start.
-        {"ana", {"tip3=3", "korakfi1=1", "fi0=-45566"}},
-        {"ana", {"tip3=3", "korakfi1=1", "fi0=-91832"}},
-        {"ana", {"tip3=3", "korakfi1=1", "fi0=-138098"}},
-        {"ana", {"tip3=3", "korakfi1=1", "fi0=-184364"}},
-        // The centre on the origin: fi fails at x = 0 on every row.
-        {"ana", {"r0=0", "tip1=2"}},
-        {"ana", {"tip1=0", "tip2=-3", "tip3=1e9"}},
+    {"", {}},
+    {"janez novak", {}},
+    {"zzzzzzzzzz", {"pozic0=1e9"}},  // palette rows out of range: black strokes
+    // fit is exactly 0 at every position: colour-index variant 3 fails
+    // everywhere and barva keeps the previous picture's value throughout.
+    {"ana", {"tip3=3", "fi0=0", "korakfi1=0"}},
+    // fit reaches exactly 0 at the first position of a row, where chunks
+    // begin: one failing position right at a chunk's start.
+    {"ana", {"tip3=3", "korakfi1=1", "fi0=-45566"}},
+    {"ana", {"tip3=3", "korakfi1=1", "fi0=-91832"}},
+    {"ana", {"tip3=3", "korakfi1=1", "fi0=-138098"}},
+    {"ana", {"tip3=3", "korakfi1=1", "fi0=-184364"}},
+    // The centre on the origin: fi fails at x = 0 on every row.
+    {"ana", {"r0=0", "tip1=2"}},
+    {"ana", {"tip1=0", "tip2=-3", "tip3=1e9"}},
 };
 
 TEST(FastScan, NamesAndInheritedValuesAcrossChunks) {
@@ -176,7 +176,8 @@ TEST(FastScan, EveryPositionDrawsThePlainScansStrokes) {
         PictureState plain = start;
         ImageSurface plainPicture(700, 525);
         std::vector<PositionStrokes> want;
-        scanpixels(plain, plainPicture, host, {}, [&want](const PictureState&, const PlotLocals& p) { want.push_back(drawnBy(p)); });
+        scanpixels(plain, plainPicture, host, {},
+                   [&want](const PictureState&, const PlotLocals& p) { want.push_back(drawnBy(p)); });
 
         // Four threads' chunks begin on every row where one or two threads'
         // chunks begin; three threads' elsewhere.

@@ -42,9 +42,11 @@ Table randomTable(const Shape& shape, unsigned seed) {
             for (int k = 0; k < 2; ++k) {
                 // Strokes leave the picture on every side; some end on the
                 // furthest row they may reach.
-                const auto y = [&] { return row + std::clamp(uniform(-shape.longest, shape.longest), -strokeReach, strokeReach); };
-                const auto x = [&] { return column + uniform(-shape.longest, shape.longest); };
-                const int y1 = y(), y2 = uniform(0, 99) < shape.edgePercent ? row + (uniform(0, 1) ? strokeReach : -strokeReach) : y();
+                const auto offset = [&] { return uniform(-shape.longest, shape.longest); };
+                const auto y = [&] { return row + std::clamp(offset(), -strokeReach, strokeReach); };
+                const auto x = [&] { return column + offset(); };
+                const int y1 = y();
+                const int y2 = uniform(0, 99) < shape.edgePercent ? row + (uniform(0, 1) ? strokeReach : -strokeReach) : y();
                 p.lines[k] = Line16{static_cast<std::int16_t>(x()), static_cast<std::int16_t>(y1),
                                     static_cast<std::int16_t>(x()), static_cast<std::int16_t>(y2)};
                 if (uniform(0, 99) < shape.drawnPercent) p.drawn |= static_cast<std::uint8_t>(1u << k);
@@ -56,7 +58,8 @@ Table randomTable(const Shape& shape, unsigned seed) {
 struct Picture {
     int width, height;
     std::vector<std::uint32_t> px;
-    Picture(int w, int h) : width(w), height(h), px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0xFF000000u) {}
+    Picture(int w, int h)
+        : width(w), height(h), px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0xFF000000u) {}
     PixelBuffer buf() { return PixelBuffer{px.data(), width, height, width}; }
 };
 

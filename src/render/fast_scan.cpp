@@ -20,14 +20,17 @@ namespace gc {
 
 namespace {
 
-// A position's two strokes, ready for the rasteriser.
-PositionStrokes strokesOf(const PlotLocals& p) {
+// A position's two strokes, ready for the rasteriser at a scale: the ends
+// are scaled before they are rounded, as a print surface draws them.
+PositionStrokes strokesOf(const PlotLocals& p, double scale) {
     PositionStrokes out{};
     out.pixel = 0xFF000000u | p.colour;
     for (int k = 0; k < 2; ++k) {
         const Stroke& st = p.strokes[static_cast<std::size_t>(k)];
         if (!st.drawn) continue;
-        const auto l = roundLine(st.x1, st.y1, st.x2, st.y2);
+        // A float times a small whole number is exact in double.
+        const auto l = scale == 1.0 ? roundLine(st.x1, st.y1, st.x2, st.y2)
+                                    : roundLine(st.x1 * scale, st.y1 * scale, st.x2 * scale, st.y2 * scale);
         if (!l) continue;
         static_assert(rasterCoordinateLimit <= 32767.0);
         out.lines[k] = Line16{static_cast<std::int16_t>(l->x1), static_cast<std::int16_t>(l->y1),
@@ -54,16 +57,24 @@ struct Chunk {
     long settledAt = -1;  // first position (in the chunk) after which all inherited slots are known
 };
 
+// The strokes of one set of pixels the pass draws on, at its scale.
+struct Layer {
+    ScaledPixels pixels;
+    PositionStrokes* strokes;
+};
+
 struct Pass {
     PictureState& s;
     int lastColumn, lastRow, columns;
-    PositionStrokes* strokes;
+    std::vector<Layer> layers;
     std::vector<Chunk> chunks;
 
     std::size_t index(int row, int column) const {
         return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(column);
     }
-    StrokeRows view() const { return StrokeRows{strokes, lastRow + 1, columns}; }
+    StrokeRows view(const Layer& layer) const {
+        return StrokeRows{layer.strokes, lastRow + 1, columns, layer.pixels.scale};
+    }
 };
 
 // Walks the positions of a chunk in scan order on the chunk's own state, up
@@ -88,7 +99,8 @@ public:
     }
 
     void leave(const PlotLocals& p) {
-        pass_.strokes[pass_.index(row_, column_)] = strokesOf(p);
+        const std::size_t at = pass_.index(row_, column_);
+        for (const Layer& layer : pass_.layers) layer.strokes[at] = strokesOf(p, layer.pixels.scale);
         if (firstRun_ && chunk_.settledAt < 0 && allKnown(local_)) chunk_.settledAt = n_;
         ++n_;
         if (++column_ > pass_.lastColumn) column_ = 0, ++row_;
@@ -202,6 +214,13 @@ void computePositions(Pass& pass, Workers& workers) {
     }
 }
 
+// A large print is drawn in more bands than threads: each thread's coverage
+// then spans only a band, about a card's area at twice its size.
+int bandsPerThread(const PixelBuffer& buf) {
+    constexpr long band = 1400L * 1050L;
+    return static_cast<int>(std::max(1L, static_cast<long>(buf.width) * buf.height / band));
+}
+
 }  // namespace
 
 struct FastScan::StrokeBuffer {
@@ -239,8 +258,7 @@ FastScan::~FastScan() = default;
 
 bool FastScan::scan(PictureState& s, Surface& picture, Host& host, const ScanGate& gate) {
     picture.clear(composeRgb(0, 0, 0));
-    const auto buf = picture.pixelAccess();
-    Pass pass{s, static_cast<int>(s.sir.num()), static_cast<int>(s.vis.num()), 0, nullptr, {}};
+    Pass pass{s, static_cast<int>(s.sir.num()), static_cast<int>(s.vis.num()), 0, {}, {}};
     pass.columns = pass.lastColumn + 1;
     const std::size_t positions = static_cast<std::size_t>(pass.columns) * static_cast<std::size_t>(pass.lastRow + 1);
     StrokeBuffer own;
@@ -254,14 +272,16 @@ bool FastScan::scan(PictureState& s, Surface& picture, Host& host, const ScanGat
             if (mine) taken = false;
         }
     } release{bufferTaken_, tookShared};
-    pass.strokes = buffer.take(positions);
+    const std::vector<ScaledPixels> targets = picture.strokePixels();
+    PositionStrokes* const strokes = buffer.take(positions * std::max<std::size_t>(1, targets.size()));
+    for (std::size_t k = 0; k < targets.size(); ++k) pass.layers.push_back(Layer{targets[k], strokes + k * positions});
     // Several chunks per thread even out their differing costs.
     const int chunkCount = std::min(pass.lastRow + 1, 16 * workers_.size());
     for (int c = 0; c < chunkCount; ++c)
         pass.chunks.push_back(Chunk{(pass.lastRow + 1) * c / chunkCount, (pass.lastRow + 1) * (c + 1) / chunkCount - 1,
                                     {}, {}, -1});
     computePositions(pass, workers_);
-    if (tookShared) strokes_ = pass.view();
+    if (tookShared) strokes_ = pass.layers.empty() ? StrokeRows{} : pass.view(pass.layers.front());
 
     // Strokes are drawn in batches of rows, as late as they may be: before a
     // yield at which the picture is shown, when a command inside a yield asks
@@ -269,11 +289,15 @@ bool FastScan::scan(PictureState& s, Surface& picture, Host& host, const ScanGat
     // so at every point it holds exactly the rows drawn so far.
     Running running{0, -1, {}};
     running.drawUpTo = [&](int row) {
-        if (!buf || row <= running.drawnTo) return;
+        if (row <= running.drawnTo) return;
         const int first = running.drawnTo + 1;
-        const auto parts = first == 0 && row == pass.lastRow ? rowBands(*buf, workers_.size())
-                                                             : columnParts(first, row, *buf, workers_.size());
-        drawStrokeRows(pass.view(), *buf, workers_, covers_, first, row, parts);
+        for (const Layer& layer : pass.layers) {
+            const PixelBuffer& buf = layer.pixels.buf;
+            const StrokeRows view = pass.view(layer);
+            const auto parts = first == 0 && row == pass.lastRow ? rowBands(buf, workers_.size() * bandsPerThread(buf))
+                                                                 : columnParts(view, first, row, buf, workers_.size());
+            drawStrokeRows(view, buf, workers_, covers_, first, row, parts);
+        }
         running.drawnTo = row;
     };
     // A pass started inside another's yield clears the picture: what the

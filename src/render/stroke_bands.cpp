@@ -8,18 +8,22 @@ namespace gc {
 
 namespace {
 
+int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
 // Draws the strokes of rows first..last, in scan order, that reach the clip.
 void drawFrontToBack(const StrokeRows& strokes, const PixelBuffer& buf, int first, int last, const ClipRect& clip) {
-    const int fromRow = std::max(first, clip.top - strokeReach), toRow = std::min(last, clip.bottom + strokeReach);
+    const int fromRow = std::max(first, firstRowReaching(strokes, clip.top));
+    const int toRow = std::min(last, lastRowReaching(strokes, clip.bottom));
     if (fromRow > toRow || clip.left > clip.right || clip.top > clip.bottom) return;
+    const int half = strokes.scale / 2;  // a wide stroke's reach to each side
     for (std::size_t n = strokes.index(fromRow, 0), to = strokes.index(toRow, strokes.lastColumn()); n <= to; ++n) {
         const PositionStrokes& p = strokes.strokes[n];
         for (int k = 0; k < 2; ++k) {
             if (!(p.drawn & (1u << k))) continue;
             const Line16& l = p.lines[k];
-            if (std::max(l.y1, l.y2) < clip.top || std::min(l.y1, l.y2) > clip.bottom) continue;
-            if (std::max(l.x1, l.x2) < clip.left || std::min(l.x1, l.x2) > clip.right) continue;
-            rasterLine(buf, clip, IntLine{l.x1, l.y1, l.x2, l.y2}, p.pixel);
+            if (std::max(l.y1, l.y2) + half < clip.top || std::min(l.y1, l.y2) - half > clip.bottom) continue;
+            if (std::max(l.x1, l.x2) + half < clip.left || std::min(l.x1, l.x2) - half > clip.right) continue;
+            forEachSide(l, strokes.scale, [&](const IntLine& side) { rasterLine(buf, clip, side, p.pixel); });
         }
     }
 }
@@ -45,15 +49,20 @@ public:
         Coverage& cover = covers_[static_cast<std::size_t>(t)];
         std::atomic<int>& ask = asks_[static_cast<std::size_t>(t)];
         ask.store(none, std::memory_order_release);
-        const std::size_t from = strokes_.index(std::max(first_, cover.clip().top - strokeReach), 0);
+        const std::size_t from = strokes_.index(std::max(first_, firstRowReaching(strokes_, cover.clip().top)), 0);
+        const int scale = strokes_.scale, half = scale / 2;
         for (std::size_t n = start + 1; n-- > from && !cover.complete();) {
             if (const int thief = ask.load(std::memory_order_acquire); thief >= 0) answer(t, thief, n, false);
             const PositionStrokes& p = strokes_.strokes[n];
-            for (int k = 1; k >= 0; --k)
-                if (p.drawn & (1u << k)) {
-                    const Line16& l = p.lines[k];
-                    cover.draw(buf_, IntLine{l.x1, l.y1, l.x2, l.y2}, p.pixel);
-                }
+            for (int k = 1; k >= 0; --k) {
+                if (!(p.drawn & (1u << k))) continue;
+                const Line16& l = p.lines[k];
+                // One test turns a wide stroke away, rather than one a side.
+                if (scale > 1 && (std::max(l.y1, l.y2) + half < cover.open().top ||
+                                  std::min(l.y1, l.y2) - half > cover.open().bottom))
+                    continue;
+                forEachSide(l, scale, [&](const IntLine& side) { cover.draw(buf_, side, p.pixel); });
+            }
         }
         if (const int thief = ask.exchange(closed, std::memory_order_acq_rel); thief >= 0) answer(t, thief, 0, true);
     }
@@ -134,15 +143,24 @@ int drawStrokeRows(const StrokeRows& strokes, const PixelBuffer& buf, Workers& w
             const ClipRect& clip = parts[k];
             covers[static_cast<std::size_t>(t)].reset(clip);
             if (clip.left > clip.right || clip.top > clip.bottom) continue;
-            team.draw(t, strokes.index(std::min(last, clip.bottom + strokeReach), strokes.lastColumn()));
+            team.draw(t, strokes.index(std::min(last, lastRowReaching(strokes, clip.bottom)), strokes.lastColumn()));
         }
         team.help(t);
     });
     return team.handovers();
 }
 
-std::vector<ClipRect> columnParts(int first, int last, const PixelBuffer& buf, int parts) {
-    const int top = std::max(0, first - strokeReach), bottom = std::min(buf.height - 1, last + strokeReach);
+int firstRowReaching(const StrokeRows& strokes, int top) {
+    return strokes.scale == 1 ? top - strokeReach : floorDiv(top, strokes.scale) - strokeReach - 1;
+}
+
+int lastRowReaching(const StrokeRows& strokes, int bottom) {
+    return strokes.scale == 1 ? bottom + strokeReach : floorDiv(bottom, strokes.scale) + strokeReach + 1;
+}
+
+std::vector<ClipRect> columnParts(const StrokeRows& strokes, int first, int last, const PixelBuffer& buf, int parts) {
+    const int n = strokes.scale, reach = n == 1 ? strokeReach : strokeReach + 1;
+    const int top = std::max(0, n * (first - reach)), bottom = std::min(buf.height - 1, n * (last + reach) + n - 1);
     std::vector<ClipRect> out;
     for (int k = 0; k < parts; ++k) out.push_back(ClipRect{buf.width * k / parts, top, buf.width * (k + 1) / parts - 1, bottom});
     return out;

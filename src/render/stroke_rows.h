@@ -20,9 +20,12 @@ struct PositionStrokes {
 };
 
 // A read-only view of a pass's strokes: `rows` rows of `columns` positions.
+// At a scale above 1 the ends are already scaled and each stroke is drawn
+// `scale` pixels wide.
 struct StrokeRows {
     const PositionStrokes* strokes = nullptr;
     int rows = 0, columns = 0;
+    int scale = 1;
 
     int lastRow() const { return rows - 1; }
     int lastColumn() const { return columns - 1; }

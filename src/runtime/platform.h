@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "runtime/raster.h"
 
@@ -21,6 +22,13 @@ constexpr Rgb composeRgb(int red, int green, int blue) {
     const auto c = [](int v) { return static_cast<Rgb>(v < 0 ? 0 : v > 255 ? 255 : v); };
     return (c(red) << 16) | (c(green) << 8) | c(blue);
 }
+
+// Pixels into which strokes are drawn `scale` times larger: the ends
+// coordinates times the scale, each stroke `scale` pixels wide.
+struct ScaledPixels {
+    PixelBuffer buf;
+    int scale;
+};
 
 // A drawing surface that keeps what is drawn on it until it is cleared.
 class Surface {
@@ -40,6 +48,13 @@ public:
     // Direct access to the pixels (0xFFRRGGBB) for renderers that draw
     // strokes themselves with the same rasteriser; nullopt when there is none.
     virtual std::optional<PixelBuffer> pixelAccess() { return std::nullopt; }
+    // Every set of pixels a drawn line lands on, each at its own scale, for
+    // renderers that draw strokes themselves; empty when there is none. A
+    // surface with pixel access gives those pixels at scale 1.
+    virtual std::vector<ScaledPixels> strokePixels() {
+        if (const auto p = pixelAccess()) return {ScaledPixels{*p, 1}};
+        return {};
+    }
 };
 
 // The window that carries the surfaces: the save marker and the caption's

@@ -59,6 +59,11 @@ inline std::optional<IntLine> roundLine(double x1, double y1, double x2, double 
 
 void rasterLine(const PixelBuffer& buf, const ClipRect& clip, const IntLine& line, std::uint32_t pixel);
 
+// A line `width` pixels wide: `width` one-pixel lines side by side across the
+// line's longer axis, the middle one on the line itself; the whole buffer as
+// the clip rectangle.
+void rasterWideLine(const PixelBuffer& buf, const IntLine& line, int width, std::uint32_t pixel);
+
 // The whole buffer as the clip rectangle.
 void rasterLine(const PixelBuffer& buf, float x1, float y1, float x2, float y2, std::uint32_t pixel);
 

@@ -1,19 +1,8 @@
 #include "runtime/scaled_surface.h"
 
-#include <cstdlib>
-
 #include "runtime/image_surface.h"
 
 namespace gc {
-
-void rasterWideLine(const PixelBuffer& buf, const IntLine& l, int width, std::uint32_t pixel) {
-    const ClipRect clip{0, 0, buf.width - 1, buf.height - 1};
-    const bool xMajor = std::abs(l.x2 - l.x1) >= std::abs(l.y2 - l.y1);
-    for (int k = -(width - 1) / 2; k <= width / 2; ++k) {
-        const IntLine side = xMajor ? IntLine{l.x1, l.y1 + k, l.x2, l.y2 + k} : IntLine{l.x1 + k, l.y1, l.x2 + k, l.y2};
-        rasterLine(buf, clip, side, pixel);
-    }
-}
 
 ScaledSurface::ScaledSurface(int width, int height, int scale)
     : width_(width), height_(height), scale_(scale), image_(width * scale, height * scale, QImage::Format_RGB32) {

@@ -23,6 +23,8 @@ public:
     Rgb point(int x, int y) const override;
     void setPoint(int x, int y, Rgb colour) override;
 
+    std::vector<ScaledPixels> strokePixels() override { return {ScaledPixels{pixels(), scale_}}; }
+
     int scale() const { return scale_; }
     const QImage& image() const { return image_; }
 
@@ -32,9 +34,5 @@ private:
     int width_, height_, scale_;
     QImage image_;
 };
-
-// A line `width` pixels wide: `width` one-pixel lines side by side across the
-// line's longer axis, the middle one on the line itself.
-void rasterWideLine(const PixelBuffer& buf, const IntLine& line, int width, std::uint32_t pixel);
 
 }  // namespace gc

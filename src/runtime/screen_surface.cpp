@@ -34,4 +34,10 @@ std::optional<PixelBuffer> ScreenSurface::pixelAccess() {
     return card_.pixelAccess();
 }
 
+std::vector<ScaledPixels> ScreenSurface::strokePixels() {
+    std::vector<ScaledPixels> out = card_.strokePixels();
+    if (large_) out.push_back(large_->strokePixels().front());
+    return out;
+}
+
 }  // namespace gc

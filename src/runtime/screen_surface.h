@@ -15,9 +15,10 @@ class ScreenSurface final : public Surface {
 public:
     ScreenSurface(int width, int height);
 
-    // Drawing twice costs more than twice: at a scale above 1 the surface
-    // gives no pixel access, so passes go through the plain scan. Changing the
-    // scale starts the large copy black; it must not happen during a pass.
+    // At a scale above 1 the surface gives no plain pixel access (a single
+    // buffer would miss the large copy), only both sets of stroke pixels.
+    // Changing the scale starts the large copy black; it must not happen
+    // during a pass.
     void setScale(int scale);
     int scale() const { return large_ ? large_->scale() : 1; }
 
@@ -29,6 +30,7 @@ public:
     Rgb point(int x, int y) const override { return card_.point(x, y); }
     void setPoint(int x, int y, Rgb colour) override;
     std::optional<PixelBuffer> pixelAccess() override;
+    std::vector<ScaledPixels> strokePixels() override;
 
     // The card at its own size.
     const QImage& image() const { return card_.image(); }

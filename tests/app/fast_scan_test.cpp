@@ -9,6 +9,8 @@
 #include "render/fast_scan.h"
 #include "runtime/clock.h"
 #include "runtime/image_surface.h"
+#include "runtime/scaled_surface.h"
+#include "runtime/screen_surface.h"
 
 namespace gc {
 namespace {
@@ -19,6 +21,21 @@ namespace {
 class PlainSurface final : public Surface {
 public:
     ImageSurface image{700, 525};
+    int width() const override { return image.width(); }
+    int height() const override { return image.height(); }
+    void clear(Rgb c) override { image.clear(c); }
+    void drawLine(float x1, float y1, float x2, float y2, Rgb c) override { image.drawLine(x1, y1, x2, y2, c); }
+    void print(int x, int y, int points, Rgb c, std::string_view t) override { image.print(x, y, points, c, t); }
+    Rgb point(int x, int y) const override { return image.point(x, y); }
+    void setPoint(int x, int y, Rgb c) override { image.setPoint(x, y, c); }
+};
+
+// A print surface without stroke pixels: the plain scan draws each stroke on
+// it as `scale` one-pixel lines, as it comes.
+class PlainScaledSurface final : public Surface {
+public:
+    explicit PlainScaledSurface(int scale) : image(700, 525, scale) {}
+    ScaledSurface image;
     int width() const override { return image.width(); }
     int height() const override { return image.height(); }
     void clear(Rgb c) override { image.clear(c); }
@@ -48,7 +65,8 @@ struct Drawn {
 
 // `pictures` passes in a row: from the second on, a picture starts from the
 // slots the one before left.
-Drawn draw(Surface& picture, ImageSurface& shown, const std::string& name, const std::vector<std::string>& set,
+template <typename Shown>
+Drawn draw(Surface& picture, Shown& shown, const std::string& name, const std::vector<std::string>& set,
            int threads, int pictures, Host* host = nullptr) {
     ImageSurface copy(700, 525);
     NoWindow window;
@@ -134,6 +152,50 @@ TEST(FastScan, NamesAndInheritedValuesAcrossChunks) {
     for (const auto& r : chunkEdgeCases) {
         SCOPED_TRACE(r.name);
         expectSamePicture(r.name, r.set);
+    }
+}
+
+// Print cards: every base variant once, the channel and colour-index
+// variants taking turns, at even and odd stroke widths (an odd width lies
+// evenly about the stroke, an even one does not).
+struct ScaledCase {
+    int scale, tip1, tip2, tip3;
+};
+std::vector<ScaledCase> scaledCases() {
+    std::vector<ScaledCase> out;
+    for (int tip1 = 1; tip1 <= 15; ++tip1) out.push_back({tip1 % 2 ? 2 : 3, tip1, tip1 % 3 + 1, tip1 % 4 + 1});
+    out.push_back({4, 7, 2, 3});
+    return out;
+}
+
+TEST(FastScan, PrintCardIsThePlainPrintCard) {
+    for (const ScaledCase& c : scaledCases()) {
+        const std::vector<std::string> set = {"tip1=" + std::to_string(c.tip1), "tip2=" + std::to_string(c.tip2),
+                                              "tip3=" + std::to_string(c.tip3)};
+        SCOPED_TRACE("scale " + std::to_string(c.scale) + " " + ::testing::PrintToString(set));
+        PlainScaledSurface plain(c.scale);
+        const Drawn reference = draw(plain, plain.image, "ana novak", set, 1, 1);
+        ScaledSurface fast(700, 525, c.scale);
+        const Drawn got = draw(fast, fast, "ana novak", set, 2, 1);
+        EXPECT_TRUE(got.image == reference.image);
+        expectSameSlots(got.state, reference.state);
+    }
+}
+
+// A high-resolution screen draws the card and its large copy in the same
+// pass: each must be what a surface of its own would hold.
+TEST(FastScan, ScreenDrawsTheCardAndTheLargeCopyInOnePass) {
+    for (int scale : {2, 3}) {
+        SCOPED_TRACE(scale);
+        ScreenSurface screen(700, 525);
+        screen.setScale(scale);
+        PlainScaledSurface plainLarge(scale);
+        PlainSurface plainCard;
+        const Drawn large = draw(plainLarge, plainLarge.image, "zoe", {}, 1, 1);
+        const Drawn card = draw(plainCard, plainCard.image, "zoe", {}, 1, 1);
+        draw(screen, screen, "zoe", {}, 2, 1);
+        EXPECT_TRUE(screen.shown() == large.image);
+        EXPECT_TRUE(screen.image() == card.image);
     }
 }
 

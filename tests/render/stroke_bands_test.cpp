@@ -18,8 +18,9 @@ namespace {
 struct Table {
     int width, height;
     std::vector<PositionStrokes> entries;
+    int scale = 1;
 
-    StrokeRows rows() const { return StrokeRows{entries.data(), height + 1, width + 1}; }
+    StrokeRows rows() const { return StrokeRows{entries.data(), height + 1, width + 1, scale}; }
 };
 
 struct Shape {
@@ -73,7 +74,9 @@ void drawInScanOrder(const StrokeRows& strokes, Picture& picture, int first, int
             for (int k = 0; k < 2; ++k)
                 if (p.drawn & (1u << k)) {
                     const Line16& l = p.lines[k];
-                    rasterLine(picture.buf(), all, IntLine{l.x1, l.y1, l.x2, l.y2}, p.pixel);
+                    const IntLine line{l.x1, l.y1, l.x2, l.y2};
+                    if (strokes.scale == 1) rasterLine(picture.buf(), all, line, p.pixel);
+                    else rasterWideLine(picture.buf(), line, strokes.scale, p.pixel);
                 }
         }
 }
@@ -145,6 +148,62 @@ TEST(StrokeBands, RowsTakenOverFromAnotherThreadGiveTheSamePicture) {
     }
 }
 
+// The table of a card drawn `scale` times larger: every end scaled, then
+// moved by up to half a pixel of the card either way, as rounding the scaled
+// ends may leave it; some strokes reach as far as they can.
+Table scaledTable(const Shape& shape, int scale, unsigned seed) {
+    Table t = randomTable(Shape{shape.what, shape.width, shape.height, shape.drawnPercent, shape.longest, 0}, seed);
+    std::mt19937 rng(seed + 1);
+    const auto uniform = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const auto scaled = [&](std::int16_t v, int edge) {
+        const int move = edge ? edge * (scale / 2) : uniform(-(scale / 2), scale / 2);
+        return static_cast<std::int16_t>(v * scale + move);
+    };
+    for (int row = 0; row <= shape.height; ++row)
+        for (PositionStrokes* p = &t.entries[t.rows().index(row, 0)]; p <= &t.entries[t.rows().index(row, shape.width)];
+             ++p)
+            for (Line16& l : p->lines) {
+                const int edge = uniform(0, 99) < shape.edgePercent ? (uniform(0, 1) ? 1 : -1) : 0;
+                if (edge) l.y2 = static_cast<std::int16_t>(row + edge * strokeReach);
+                l = Line16{scaled(l.x1, 0), scaled(l.y1, 0), scaled(l.x2, 0), scaled(l.y2, edge)};
+            }
+    t.width *= scale;
+    t.height *= scale;
+    t.scale = scale;
+    return t;
+}
+
+// Print pictures: wide strokes, in bands and in batches, over pictures whose
+// rows are `scale` times the rows of positions.
+TEST(StrokeBands, WideStrokesAtPrintScaleInBandsAndBatches) {
+    const Shape shape{"print", 120, 90, 40, 30, 5};
+    for (int scale : {2, 3, 4}) {
+        Table table = scaledTable(shape, scale, static_cast<unsigned>(scale));
+        StrokeRows rows = table.rows();
+        rows.rows = shape.height + 1;
+        rows.columns = shape.width + 1;
+        Picture want(table.width, table.height);
+        drawInScanOrder(rows, want, 0, shape.height);
+        for (int threads : {1, 2, 3}) {
+            SCOPED_TRACE("scale " + std::to_string(scale) + ", threads " + std::to_string(threads));
+            Team team(threads);
+            Picture whole(table.width, table.height);
+            drawStrokeRows(rows, whole.buf(), team.workers, team.covers, 0, shape.height,
+                           rowBands(whole.buf(), 3 * threads));
+            EXPECT_TRUE(whole.px == want.px) << firstDifference(whole, want);
+
+            Picture batched(table.width, table.height), soFar(table.width, table.height);
+            for (const auto& [first, last] : {std::pair{0, 3}, {4, 4}, {5, 40}, {41, 47}, {48, 90}}) {
+                drawInScanOrder(rows, soFar, first, last);
+                drawStrokeRows(rows, batched.buf(), team.workers, team.covers, first, last,
+                               columnParts(rows, first, last, batched.buf(), threads));
+                ASSERT_TRUE(batched.px == soFar.px) << "rows " << first << ".." << last << ": "
+                                                    << firstDifference(batched, soFar);
+            }
+        }
+    }
+}
+
 // Rows drawn a batch at a time over what is there, as a picture is brought up
 // to date between yields: small batches front to back, large ones back to
 // front, each in columns side by side. After every batch the picture is that
@@ -163,7 +222,7 @@ TEST(StrokeBands, BatchesOfRowsOverThePictureSoFar) {
             SCOPED_TRACE("rows " + std::to_string(b.first) + ".." + std::to_string(b.last));
             drawInScanOrder(table.rows(), want, b.first, b.last);
             drawStrokeRows(table.rows(), got.buf(), team.workers, team.covers, b.first, b.last,
-                           columnParts(b.first, b.last, got.buf(), threads));
+                           columnParts(table.rows(), b.first, b.last, got.buf(), threads));
             ASSERT_TRUE(got.px == want.px) << firstDifference(got, want);
         }
     }

@@ -40,6 +40,19 @@ SourceDate readSourceDate(const char* text);
 // std::invalid_argument when SOURCE_DATE_EPOCH is not a date it can use.
 std::unique_ptr<Clock> headlessClock();
 
+// The hidden copy a save from the window fills. Without a window nothing is
+// saved through it, so it holds no pixels: it reads black and ignores writes.
+class NoCopy final : public Surface {
+public:
+    int width() const override { return pictureWidth; }
+    int height() const override { return pictureHeight; }
+    void clear(Rgb) override {}
+    void drawLine(float, float, float, float, Rgb) override {}
+    void print(int, int, int, Rgb, std::string_view) override {}
+    Rgb point(int, int) const override { return black; }
+    void setPoint(int, int, Rgb) override {}
+};
+
 class HeadlessCard {
 public:
     // Set-up, name, palette; the name must be acceptable. A scale above 1
@@ -47,14 +60,15 @@ public:
     explicit HeadlessCard(const std::string& name, std::vector<ParamSetting> overrides = {}, int scale = 1);
 
     Card& card() { return card_; }
-    ImageSurface& picture() { return picture_; }
+    // The picture at scale 1; a larger card has only its scaled one.
+    ImageSurface& picture() { return *picture_; }
     // The picture as drawn, at its scale.
-    const QImage& image() const { return scaled_ ? scaled_->image() : picture_.image(); }
+    const QImage& image() const { return scaled_ ? scaled_->image() : picture_->image(); }
 
 private:
-    ImageSurface picture_{pictureWidth, pictureHeight};
+    std::unique_ptr<ImageSurface> picture_;
     std::unique_ptr<ScaledSurface> scaled_;
-    ImageSurface copy_{pictureWidth, pictureHeight};
+    NoCopy copy_;
     NoWindow window_;
     NoYield host_;
     GivenName dialog_;

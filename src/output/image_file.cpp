@@ -3,27 +3,45 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
+#include <QImageWriter>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace gc {
 
-QByteArray encodeImage(const QImage& image, ImageFormat format, const ImageNotes& notes) {
+namespace {
+
+// A PNG card at zlib's fastest level takes about a third of the time of the
+// default and is about a fifth larger; the writer takes the level as a
+// quality, 89 giving level 1.
+constexpr int pngQuality = 89;
+
+// Encodes into any device. The notes go on a second image over the same
+// pixels that does not own them: on a copy that shares them, adding a note
+// would copy every pixel. (The writer's own notes lose spaces.)
+bool encodeInto(QIODevice& device, const QImage& image, ImageFormat format, const ImageNotes& notes) {
     const ImageFormatInfo& info = formatInfo(format);
-    QImage annotated = image;  // shares the pixels; only the notes are added
+    QImage annotated(image.constBits(), image.width(), image.height(), image.bytesPerLine(), image.format());
     if (info.keepsNotes)
         for (const auto& [key, value] : notes) annotated.setText(QString::fromStdString(key), QString::fromStdString(value));
-    // Encoding into memory keeps the encoder away from the disk: a failing
-    // write is then the file's own error, told in the system's words.
+    QImageWriter writer(&device, info.encoder);
+    if (format == ImageFormat::Png) writer.setQuality(pngQuality);
+    return writer.write(annotated);
+}
+
+}  // namespace
+
+QByteArray encodeImage(const QImage& image, ImageFormat format, const ImageNotes& notes) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (!annotated.save(&buffer, info.encoder)) return {};
+    if (!encodeInto(buffer, image, format, notes)) return {};
     return bytes;
 }
 
@@ -88,7 +106,35 @@ bool writeAll(int fd, const char* p, std::size_t n) {
 
 }  // namespace
 
-std::string writeFileAtomically(const QString& path, const QByteArray& bytes) {
+namespace {
+
+// Writes straight to a file and keeps the system's reason when a write fails,
+// so that an encoder writing a large image never holds all its bytes.
+class FileDevice final : public QIODevice {
+public:
+    explicit FileDevice(int fd) : fd_(fd) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+    bool isSequential() const override { return true; }
+    int error() const { return error_; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override {
+        if (error_) return -1;
+        if (!writeAll(fd_, data, static_cast<std::size_t>(size))) {
+            error_ = errno;
+            return -1;
+        }
+        return size;
+    }
+
+private:
+    int fd_;
+    int error_ = 0;
+};
+
+// Fills a new temporary file beside the target, then puts it in the target's
+// place. `fill` returns empty or why it failed.
+std::string replaceAtomically(const QString& path, const std::function<std::string(int fd)>& fill) {
     const Target target = targetOf(QFile::encodeName(path).toStdString());
     if (!target.problem.empty()) return target.problem;
     std::string temporary;
@@ -96,20 +142,34 @@ std::string writeFileAtomically(const QString& path, const QByteArray& bytes) {
     if (fd < 0) return systemReason(errno);
     // Every step keeps the system's own reason (a full disk, a file too
     // large); the temporary file goes, the target is untouched.
-    bool ok = (!target.mode || ::fchmod(fd, *target.mode) == 0) &&
-              writeAll(fd, bytes.constData(), static_cast<std::size_t>(bytes.size())) && ::fsync(fd) == 0;
-    int error = ok ? 0 : errno;
-    if (::close(fd) != 0 && ok) ok = false, error = errno;
-    if (ok && ::rename(temporary.c_str(), target.path.c_str()) != 0) ok = false, error = errno;
-    if (ok) return {};
+    std::string problem;
+    if (target.mode && ::fchmod(fd, *target.mode) != 0) problem = systemReason(errno);
+    if (problem.empty()) problem = fill(fd);
+    if (problem.empty() && ::fsync(fd) != 0) problem = systemReason(errno);
+    if (::close(fd) != 0 && problem.empty()) problem = systemReason(errno);
+    if (problem.empty() && ::rename(temporary.c_str(), target.path.c_str()) != 0) problem = systemReason(errno);
+    if (problem.empty()) return {};
     ::unlink(temporary.c_str());
-    return systemReason(error);
+    return problem;
+}
+
+}  // namespace
+
+std::string writeFileAtomically(const QString& path, const QByteArray& bytes) {
+    return replaceAtomically(path, [&bytes](int fd) {
+        return writeAll(fd, bytes.constData(), static_cast<std::size_t>(bytes.size())) ? std::string()
+                                                                                        : systemReason(errno);
+    });
 }
 
 std::string writeImageFile(const QImage& image, const QString& path, ImageFormat format, const ImageNotes& notes) {
-    const QByteArray bytes = encodeImage(image, format, notes);
-    if (bytes.isEmpty()) return "the image could not be encoded";
-    return writeFileAtomically(path, bytes);
+    return replaceAtomically(path, [&](int fd) {
+        FileDevice device(fd);
+        const bool encoded = encodeInto(device, image, format, notes);
+        // An encoder may not notice that a write failed.
+        if (device.error()) return systemReason(device.error());
+        return encoded ? std::string() : std::string("the image could not be encoded");
+    });
 }
 
 ReadImageNotes readImageNotes(const QString& path, std::span<const std::string_view> wanted) {

@@ -26,7 +26,8 @@ QByteArray encodeImage(const QImage& image, ImageFormat format, const ImageNotes
 // and keeps the link. A replaced file keeps its permissions.
 std::string writeFileAtomically(const QString& path, const QByteArray& bytes);
 
-// encodeImage, then writeFileAtomically.
+// As encodeImage then writeFileAtomically, but the encoder writes straight
+// into the temporary file, so a large image's bytes are never all held.
 std::string writeImageFile(const QImage& image, const QString& path, ImageFormat format,
                            const ImageNotes& notes = {});
 

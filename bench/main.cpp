@@ -14,6 +14,7 @@
 #include "desktop_commands.h"
 #include "desktop_pass.h"
 #include "picture_pass.h"
+#include "print_pass.h"
 
 int main(int argc, char** argv) {
     // The caption needs the toolkit's font machinery, without a display; the
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     gc::bench::registerPicturePasses();
+    gc::bench::registerPrintPasses();
     gc::bench::registerDesktopPasses();
     gc::bench::registerDesktopCommands();
     gc::bench::MedianTable reporter;

@@ -2,8 +2,9 @@
 # Times `greetcard-cli render NAME -o FILE.bmp` as a whole process (start-up,
 # font loading, picture pass, caption, file write) and measures its peak
 # resident memory.
-#   bench/whole_process.sh [CLI] [RUNS] [NAME]
-# CLI defaults to build/src/greetcard-cli, RUNS to 15, NAME to "ana novak".
+#   bench/whole_process.sh [CLI] [RUNS] [NAME] [FORMAT] [SCALE]
+# CLI defaults to build/src/greetcard-cli, RUNS to 15, NAME to "ana novak",
+# FORMAT (bmp or png) to bmp, SCALE to 1.
 # Needs GNU time (/usr/bin/time, Debian package "time").
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,6 +12,10 @@ cd "$(dirname "$0")/.."
 cli=${1:-build/src/greetcard-cli}
 runs=${2:-15}
 name=${3:-ana novak}
+format=${4:-bmp}
+scale=${5:-1}
+case "$format" in bmp | png) ;; *) echo "whole_process.sh: FORMAT must be bmp or png, got '$format'" >&2; exit 2 ;; esac
+case "$scale" in [1-8]) ;; *) echo "whole_process.sh: SCALE must be 1 to 8, got '$scale'" >&2; exit 2 ;; esac
 
 if [ ! -x "$cli" ]; then
     echo "whole_process.sh: no greetcard-cli at '$cli'; build it first or pass its path" >&2
@@ -26,7 +31,7 @@ esac
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-card="$work/card.bmp"
+card="$work/card.$format"
 
 # Median, minimum and maximum of numbers, one a line.
 stats() { sort -n | awk '{ v[NR] = $1 } END { m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2;
@@ -34,24 +39,29 @@ stats() { sort -n | awk '{ v[NR] = $1 } END { m = NR % 2 ? v[(NR + 1) / 2] : (v[
 
 # One run first, so that every timed run finds the program and its libraries
 # and fonts in the page cache.
-"$cli" render "$name" -o "$card"
+"$cli" render "$name" -o "$card" --scale "$scale"
 
 # Wall time without the measuring wrapper, to leave its own start-up out.
 for _ in $(seq "$runs"); do
     start=$(date +%s%N)
-    "$cli" render "$name" -o "$card"
+    "$cli" render "$name" -o "$card" --scale "$scale"
     end=$(date +%s%N)
     echo $(((end - start) / 1000))
 done | awk '{ print $1 / 1000 }' >"$work/ms"
 
+# Peak memory, and processor time (user + system), which a busy machine
+# disturbs less than wall time.
 for _ in $(seq "$runs"); do
-    /usr/bin/time -f %M -o "$work/kb" "$cli" render "$name" -o "$card"
-    awk '{ print $1 / 1024 }' "$work/kb"
-done >"$work/mib"
+    /usr/bin/time -f "%M %U %S" -o "$work/used" "$cli" render "$name" -o "$card" --scale "$scale"
+    awk '{ print $1 / 1024 }' "$work/used" >>"$work/mib"
+    awk '{ print ($2 + $3) * 1000 }' "$work/used" >>"$work/cpu"
+done
 
 read -r t_med t_min t_max < <(stats <"$work/ms")
 read -r m_med m_min m_max < <(stats <"$work/mib")
-printf 'greetcard-cli render "%s" -o card.bmp, %d runs each, %d cores, %s\n' "$name" "$runs" "$(nproc)" "$(date -u +%FT%TZ)"
+read -r c_med c_min c_max < <(stats <"$work/cpu")
+printf 'greetcard-cli render "%s" -o card.%s --scale %s, %d runs each, %d cores, %s\n' "$name" "$format" "$scale" "$runs" "$(nproc)" "$(date -u +%FT%TZ)"
 printf '%-24s %10s %10s %10s\n' "" median min max
 printf '%-24s %10s %10s %10s\n' "wall time (ms)" "$t_med" "$t_min" "$t_max"
+printf '%-24s %10s %10s %10s\n' "processor time (ms)" "$c_med" "$c_min" "$c_max"
 printf '%-24s %10s %10s %10s\n' "peak resident (MiB)" "$m_med" "$m_min" "$m_max"

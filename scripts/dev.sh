@@ -58,7 +58,10 @@ bench)
     build
     shift
     build/bench/greetcard-bench "$@"
-    exec bash bench/whole_process.sh
+    bash bench/whole_process.sh
+    bash bench/whole_process.sh build/src/greetcard-cli 15 "ana novak" png
+    for scale in 2 4; do bash bench/whole_process.sh build/src/greetcard-cli 9 "ana novak" bmp "$scale"; done
+    exec bash bench/whole_process.sh build/src/greetcard-cli 5 "ana novak" bmp 8
     ;;
 build)
     install_missing

@@ -118,12 +118,10 @@ public:
 
 protected:
     qint64 readData(char*, qint64) override { return -1; }
+    // After a failed write the rest is dropped, yet taken as written: the
+    // encoder finishes quietly and the caller tells the system's reason.
     qint64 writeData(const char* data, qint64 size) override {
-        if (error_) return -1;
-        if (!writeAll(fd_, data, static_cast<std::size_t>(size))) {
-            error_ = errno;
-            return -1;
-        }
+        if (!error_ && !writeAll(fd_, data, static_cast<std::size_t>(size))) error_ = errno;
         return size;
     }
 

@@ -58,8 +58,8 @@ public:
                 if (!(p.drawn & (1u << k))) continue;
                 const Line16& l = p.lines[k];
                 // One test turns a wide stroke away, rather than one a side.
-                if (scale > 1 && (std::max(l.y1, l.y2) + half < cover.open().top ||
-                                  std::min(l.y1, l.y2) - half > cover.open().bottom))
+                if (scale > 1 && !cover.anyOpen(std::min(l.x1, l.x2) - half, std::min(l.y1, l.y2) - half,
+                                                std::max(l.x1, l.x2) + half, std::max(l.y1, l.y2) + half))
                     continue;
                 forEachSide(l, scale, [&](const IntLine& side) { cover.draw(buf_, side, p.pixel); });
             }

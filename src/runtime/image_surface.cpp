@@ -3,6 +3,11 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QPainter>
+#include <cstdlib>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #ifndef GREETCARD_FONT_FILE
 #define GREETCARD_FONT_FILE "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
@@ -10,9 +15,26 @@
 
 namespace gc {
 
-ImageSurface::ImageSurface(int width, int height) : image_(width, height, QImage::Format_RGB32) {
-    image_.fill(opaque(black));
+QImage blackImage(int width, int height) {
+    constexpr std::size_t huge = std::size_t{2} << 20;
+    const qsizetype stride = static_cast<qsizetype>(width) * 4;
+    const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
+    // Small images, and any the memory cannot hold, are left to the toolkit.
+    void* memory = bytes >= huge / 2 ? std::aligned_alloc(huge, (bytes + huge - 1) / huge * huge) : nullptr;
+    QImage image;
+    if (memory) {
+#ifdef MADV_HUGEPAGE
+        madvise(memory, (bytes + huge - 1) / huge * huge, MADV_HUGEPAGE);
+#endif
+        image = QImage(static_cast<uchar*>(memory), width, height, stride, QImage::Format_RGB32, std::free, memory);
+    } else {
+        image = QImage(width, height, QImage::Format_RGB32);
+    }
+    image.fill(opaque(black));
+    return image;
 }
+
+ImageSurface::ImageSurface(int width, int height) : image_(blackImage(width, height)) {}
 
 PixelBuffer pixelsOf(QImage& image) {
     return PixelBuffer{reinterpret_cast<std::uint32_t*>(image.bits()), image.width(), image.height(),

@@ -38,6 +38,11 @@ private:
 
 inline constexpr std::uint32_t opaque(Rgb c) { return 0xFF000000u | c; }
 
+// A black 32-bit RGB image whose pixels lie in huge pages where the system
+// offers them: fresh memory is taken a page at a time, and a card in 4 KB
+// pages takes hundreds of page faults (a print, tens of thousands).
+QImage blackImage(int width, int height);
+
 // The pixels of a 32-bit image for the rasteriser.
 PixelBuffer pixelsOf(QImage& image);
 

@@ -81,18 +81,23 @@ void Coverage::splitOff(int cut, Coverage& lower) {
     settle();
 }
 
-void Coverage::drawOpen(const PixelBuffer& buf, const IntLine& l, std::uint32_t pixel) {
+bool Coverage::anyOpen(int left, int top, int right, int bottom) const {
     const ClipRect& c = open_;
-    if (std::max(l.x1, l.x2) < c.left || std::min(l.x1, l.x2) > c.right) return;
-    // Nothing to do when every tile of the line's bounding box is full.
-    const int tx0 = (std::max(std::min(l.x1, l.x2), c.left) - clip_.left) >> tileShift;
-    const int tx1 = (std::min(std::max(l.x1, l.x2), c.right) - clip_.left) >> tileShift;
-    const int ty0 = (std::max(std::min(l.y1, l.y2), c.top) - clip_.top) >> tileShift;
-    const int ty1 = (std::min(std::max(l.y1, l.y2), c.bottom) - clip_.top) >> tileShift;
+    if (right < c.left || left > c.right || bottom < c.top || top > c.bottom) return false;
+    const int tx0 = (std::max(left, c.left) - clip_.left) >> tileShift;
+    const int tx1 = (std::min(right, c.right) - clip_.left) >> tileShift;
+    const int ty0 = (std::max(top, c.top) - clip_.top) >> tileShift;
+    const int ty1 = (std::min(bottom, c.bottom) - clip_.top) >> tileShift;
     const std::uint64_t columns = tx1 - tx0 >= 63 ? ~std::uint64_t{0} : ((std::uint64_t{2} << (tx1 - tx0)) - 1) << tx0;
     std::uint64_t open = 0;
     for (int ty = ty0; ty <= ty1; ++ty) open |= openTiles_[static_cast<std::size_t>(ty)] & columns;
-    if (!open) return;
+    return open != 0;
+}
+
+void Coverage::drawOpen(const PixelBuffer& buf, const IntLine& l, std::uint32_t pixel) {
+    // Nothing to do when every tile of the line's bounding box is full.
+    if (!anyOpen(std::min(l.x1, l.x2), std::min(l.y1, l.y2), std::max(l.x1, l.x2), std::max(l.y1, l.y2))) return;
+    const ClipRect& c = open_;
     const auto w = clipWalk(l, c);
     if (!w) return;
     if (w->xMajor)

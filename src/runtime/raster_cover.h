@@ -32,9 +32,9 @@ public:
     // Every pixel of the clip has been drawn: earlier lines cannot show.
     bool complete() const { return coveredAbove_ >= coveredBelow_; }
     const ClipRect& clip() const { return clip_; }
-    // The clip less the rows that are full: only lines that reach these rows
-    // can still show.
-    const ClipRect& open() const { return open_; }
+    // Whether any tile the rectangle touches within the clip is not yet full:
+    // a line within a rectangle of full tiles cannot show.
+    bool anyOpen(int left, int top, int right, int bottom) const;
 
     // A row at which the clip could be cut in two parts that both still have
     // pixels to cover: the top of the middle row of tiles among those not yet

@@ -5,13 +5,20 @@
 namespace gc {
 
 ScaledSurface::ScaledSurface(int width, int height, int scale)
-    : width_(width), height_(height), scale_(scale), image_(width * scale, height * scale, QImage::Format_RGB32) {
-    image_.fill(opaque(black));
+    : width_(width), height_(height), scale_(scale), image_(blackImage(width * scale, height * scale)), clearedTo_(black) {}
+
+PixelBuffer ScaledSurface::pixels() {
+    clearedTo_.reset();
+    return pixelsOf(image_);
 }
 
-PixelBuffer ScaledSurface::pixels() { return pixelsOf(image_); }
+std::vector<ScaledPixels> ScaledSurface::strokePixels() { return {ScaledPixels{pixels(), scale_}}; }
 
-void ScaledSurface::clear(Rgb colour) { image_.fill(opaque(colour)); }
+void ScaledSurface::clear(Rgb colour) {
+    if (clearedTo_ == colour) return;
+    image_.fill(opaque(colour));
+    clearedTo_ = colour;
+}
 
 void ScaledSurface::drawLine(float x1, float y1, float x2, float y2, Rgb colour) {
     const double s = scale_;  // single coordinates times a small whole number: exact in double
@@ -19,6 +26,7 @@ void ScaledSurface::drawLine(float x1, float y1, float x2, float y2, Rgb colour)
 }
 
 void ScaledSurface::print(int x, int y, int points, Rgb colour, std::string_view text) {
+    clearedTo_.reset();
     ImageSurface::printOn(image_, x * scale_, y * scale_, points * scale_, colour, text);
 }
 
@@ -29,6 +37,7 @@ Rgb ScaledSurface::point(int x, int y) const {
 
 void ScaledSurface::setPoint(int x, int y, Rgb colour) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    clearedTo_.reset();
     image_.setPixel(x * scale_, y * scale_, opaque(colour));
 }
 

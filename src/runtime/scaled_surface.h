@@ -23,7 +23,7 @@ public:
     Rgb point(int x, int y) const override;
     void setPoint(int x, int y, Rgb colour) override;
 
-    std::vector<ScaledPixels> strokePixels() override { return {ScaledPixels{pixels(), scale_}}; }
+    std::vector<ScaledPixels> strokePixels() override;
 
     int scale() const { return scale_; }
     const QImage& image() const { return image_; }
@@ -33,6 +33,10 @@ private:
 
     int width_, height_, scale_;
     QImage image_;
+    // The colour the whole image holds while nothing has been drawn since it
+    // was cleared: clearing it to that colour again is then skipped, which
+    // for a large print is a pass over a hundred megabytes.
+    std::optional<Rgb> clearedTo_;
 };
 
 }  // namespace gc

@@ -44,7 +44,7 @@ bool Card::newpicture(const PixelObserver& observer) {
     // done, and surfaces without pixel access; the fast one gives the same
     // pixels and slots.
     bool finished = false;
-    if (observer || p_.picture.strokePixels().empty()) {
+    if (observer || !p_.picture.hasStrokePixels()) {
         finished = scanpixels(s_, p_.picture, p_.host, stillCurrent, observer);
     } else {
         if (!fast_) fast_ = std::make_unique<FastScan>(threads_);

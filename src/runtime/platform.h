@@ -55,6 +55,9 @@ public:
         if (const auto p = pixelAccess()) return {ScaledPixels{*p, 1}};
         return {};
     }
+    // Whether strokePixels gives any, without handing them out (which tells
+    // a surface that its pixels may change).
+    virtual bool hasStrokePixels() { return !strokePixels().empty(); }
 };
 
 // The window that carries the surfaces: the save marker and the caption's

@@ -24,6 +24,7 @@ public:
     void setPoint(int x, int y, Rgb colour) override;
 
     std::vector<ScaledPixels> strokePixels() override;
+    bool hasStrokePixels() override { return true; }
 
     int scale() const { return scale_; }
     const QImage& image() const { return image_; }

@@ -1,0 +1,16 @@
+#pragma once
+// What a name gives before painting, as one JSON object: its length and
+// seed, the generator numbers drawn for it, the palette, the picture
+// parameters and the picture name. The command-line tool prints it and the
+// web service answers with it, so both give the same bytes.
+#include <string>
+
+namespace gc {
+
+class Card;
+
+// The card must have been set up, named and given its palette; this draws
+// its parameters. Ends with a newline.
+std::string infoJson(Card& card);
+
+}  // namespace gc

@@ -1,0 +1,251 @@
+#include "app/web/server.h"
+
+#include <httplib.h>
+
+#include <QByteArray>
+#include <algorithm>
+#include <stdexcept>
+
+#include "app/cli/name_list.h"
+#include "app/headless.h"
+#include "app/info_json.h"
+#include "app/version.h"
+#include "app/web/connection_pool.h"
+#include "app/web/page.h"
+#include "app/web/query.h"
+#include "output/card_notes.h"
+#include "output/image_file.h"
+
+namespace gc::web {
+
+namespace {
+
+constexpr const char* immutable = "public, max-age=31536000, immutable";
+constexpr const char* pagePolicy =
+    "default-src 'self'; img-src 'self'; style-src 'self'; script-src 'self'; object-src 'none'; "
+    "base-uri 'none'; form-action 'self'; frame-ancestors 'none'";
+
+std::string paintCard(const CardQuery& q, ImageFormat format) {
+    HeadlessCard headless(*q.name, {}, q.scale);
+    // The pool keeps every core busy with whole cards.
+    headless.card().setThreads(1);
+    headless.card().newpicture();
+    const QByteArray bytes = encodeImage(headless.image(), format, cardNotes(headless.card().state(), version));
+    if (bytes.isEmpty()) throw std::runtime_error("the card could not be encoded");
+    return bytes.toStdString();
+}
+
+std::string describeName(const CardQuery& q) {
+    HeadlessCard headless(*q.name);
+    return infoJson(headless.card());
+}
+
+void plain(httplib::Response& res, int status, const std::string& text) {
+    res.status = status;
+    res.set_content(text + '\n', "text/plain; charset=utf-8");
+    res.set_header("Cache-Control", "no-store");
+}
+
+void busy(httplib::Response& res) {
+    plain(res, 503, "busy: too many cards are being painted; try again in a moment");
+    res.set_header("Retry-After", "1");
+}
+
+// Shares the kept bytes with the answer instead of copying them.
+void sendBytes(httplib::Response& res, Bytes bytes, const char* mimeType) {
+    const std::size_t size = bytes->size();
+    res.set_content_provider(size, mimeType, [bytes](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+        sink.write(bytes->data() + offset, std::min(length, bytes->size() - offset));
+        return true;
+    });
+}
+
+constexpr std::size_t maxHeaderBytes = 8 * 1024;
+
+std::size_t headerBytes(const httplib::Request& req) {
+    std::size_t n = 0;
+    for (const auto& [key, value] : req.headers) n += key.size() + value.size() + 4;
+    return n;
+}
+
+bool isCard(Product p) { return p == Product::Png || p == Product::Bmp; }
+
+}  // namespace
+
+WebServer::WebServer(ServerConfig config)
+    : config_(std::move(config)),
+      http_(std::make_unique<httplib::Server>()),
+      maker_(config_.jobs, config_.queue > 0 ? config_.queue : 4 * config_.jobs, config_.cacheBytes) {
+    const int connections = config_.connections;
+    const int waiting = config_.waitingConnections;
+    const ConnectionLimits limits = config_.limits;
+    http_->new_task_queue = [=] { return new ConnectionPool(connections, waiting, limits); };
+    http_->set_read_timeout(config_.readTimeout.count());
+    http_->set_write_timeout(config_.writeTimeout.count());
+    http_->set_keep_alive_timeout(config_.keepAlive.count());
+    http_->set_keep_alive_max_count(100);
+    // Nothing here reads a request body; one that is sent is never read.
+    http_->set_payload_max_length(8 * 1024);
+    routes();
+}
+
+WebServer::~WebServer() {
+    stop();
+    maker_.stop();
+}
+
+std::string WebServer::bind() {
+    const bool v6 = config_.bind.find(':') != std::string::npos;
+    http_->set_address_family(v6 ? AF_INET6 : AF_INET);
+    if (config_.port == 0) {
+        port_ = http_->bind_to_any_port(config_.bind);
+        if (port_ < 0) return "cannot listen on " + config_.bind + ": " + std::strerror(errno);
+    } else {
+        if (!http_->bind_to_port(config_.bind, config_.port))
+            return "cannot listen on " + config_.bind + " port " + std::to_string(config_.port) + ": " +
+                   std::strerror(errno);
+        port_ = config_.port;
+    }
+    return {};
+}
+
+std::string WebServer::url() const {
+    const bool v6 = config_.bind.find(':') != std::string::npos;
+    return "http://" + (v6 ? "[" + config_.bind + "]" : config_.bind) + ":" + std::to_string(port_) + "/";
+}
+
+void WebServer::run() {
+    http_->listen_after_bind();
+    // Everything still queued is painted before the threads go.
+    maker_.stop();
+}
+
+void WebServer::stop() { http_->stop(); }
+
+void WebServer::routes() {
+    http_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        guard::requestRead();
+        res.set_header("X-Content-Type-Options", "nosniff");
+        if (ConnectionPool::shedding()) {
+            busy(res);
+            res.set_header("Connection", "close");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        if (req.method != "GET" && req.method != "HEAD") {
+            plain(res, 405, "method not allowed: use GET or HEAD");
+            res.set_header("Allow", "GET, HEAD");
+            // A body may follow that is never read.
+            res.set_header("Connection", "close");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        if (headerBytes(req) > maxHeaderBytes) {
+            plain(res, 431, "request header fields too large: at most 8 KiB are read");
+            res.set_header("Connection", "close");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        if (req.path == "/healthz") {
+            res.set_content("ok", "text/plain; charset=utf-8");
+            res.set_header("Cache-Control", "no-store");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        if (const Asset* asset = assetForPath(req.path)) {
+            const std::string tag = std::string("\"") + version + '-' + req.path.substr(1) + '"';
+            res.set_header("ETag", tag);
+            res.set_header("Cache-Control", "public, max-age=86400");
+            if (ifNoneMatchHits(req.get_header_value("If-None-Match"), tag))
+                res.status = 304;
+            else
+                res.set_content(asset->bytes, asset->mimeType);
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        const ProductInfo* product = productForPath(req.path);
+        if (!product) {
+            plain(res, 404, "not found: there is nothing at this address");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        QueryParams params(req.params.begin(), req.params.end());
+        auto parsed = parseQuery(product->product, params);
+        if (const Refusal* refusal = std::get_if<Refusal>(&parsed)) {
+            if (product->product == Product::Page && refusal->badName) {
+                res.status = 400;
+                res.set_content(pageHtml({req.get_param_value("name"), refusal->message}), "text/html; charset=utf-8");
+                res.set_header("Content-Security-Policy", pagePolicy);
+                res.set_header("Cache-Control", "no-store");
+            } else {
+                plain(res, 400, refusal->message);
+            }
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        const CardQuery& q = std::get<CardQuery>(parsed);
+        const std::string tag = entityTag(q);
+        res.set_header("ETag", tag);
+        res.set_header("Cache-Control", q.name ? immutable : "public, max-age=3600");
+        if (isCard(q.product))
+            res.set_header("Content-Disposition",
+                           "inline; filename=\"" + cli::cardFileName(*q.name, product->extension) + '"');
+        // Text may go out compressed; pictures never are.
+        if (!isCard(q.product)) res.set_header("Vary", "Accept-Encoding");
+        if (ifNoneMatchHits(req.get_header_value("If-None-Match"), tag)) {
+            res.status = 304;
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        if (q.product == Product::Page) {
+            res.set_content(pageHtml({q.name, {}}), "text/html; charset=utf-8");
+            res.set_header("Content-Security-Policy", pagePolicy);
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        std::function<std::string()> work;
+        const char* mimeType = "application/json";
+        switch (q.product) {
+        case Product::Png:
+            work = [q] { return paintCard(q, ImageFormat::Png); };
+            mimeType = formatInfo(ImageFormat::Png).mimeType;
+            break;
+        case Product::Bmp:
+            work = [q] { return paintCard(q, ImageFormat::Bmp); };
+            mimeType = formatInfo(ImageFormat::Bmp).mimeType;
+            break;
+        default:
+            work = [q] { return describeName(q); };
+            break;
+        }
+        const Made made = maker_.get(tag, std::move(work));
+        switch (made.kind) {
+        case Made::Kind::Ready:
+            sendBytes(res, made.bytes, mimeType);
+            break;
+        case Made::Kind::Busy:
+            res.headers.erase("ETag");
+            busy(res);
+            break;
+        case Made::Kind::Failed:
+            res.headers.erase("ETag");
+            plain(res, 500, "the card could not be made: " + made.problem);
+            break;
+        }
+        return httplib::Server::HandlerResponse::Handled;
+    });
+
+    // What the library answers by itself: a request it could not read.
+    const httplib::Server::HandlerWithResponse onError = [](const httplib::Request&, httplib::Response& res) {
+        if (!res.body.empty() || res.content_length_ > 0) return httplib::Server::HandlerResponse::Unhandled;
+        if (res.status == 400 && guard::readingRequest()) {
+            // The headers did not arrive whole: too long, or too slow.
+            if (guard::cut() == GuardCut::TooSlow)
+                plain(res, 408, "request timeout: the request did not arrive in time");
+            else
+                plain(res, 431, "request header fields too large: at most 8 KiB are read");
+        } else if (res.status == 414) {
+            plain(res, 414, "request line too long: at most 8 KiB are read");
+        } else if (res.status == 413) {
+            plain(res, 413, "request body too large");
+        } else {
+            plain(res, res.status, "bad request");
+        }
+        res.set_header("Connection", "close");
+        return httplib::Server::HandlerResponse::Handled;
+    };
+    http_->set_error_handler(onError);
+}
+
+}  // namespace gc::web

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -25,10 +26,15 @@ struct ThreadGuard {
 
 thread_local ThreadGuard current;
 
-// A new socket on this thread: the previous connection is over.
+// A new socket on this thread: the previous connection is over. The
+// library's sockets block, and a send to a client that reads nothing would
+// wait for ever after the library's own wait for room has passed.
 void follow(int fd) {
     if (current.fd == fd) return;
     current.fd = fd;
+    const auto ms = current.limits.sendStall.count();
+    const timeval stall{static_cast<time_t>(ms / 1000), static_cast<suseconds_t>((ms % 1000) * 1000)};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &stall, sizeof stall);
     current.reading = current.answering = false;
     current.cut = GuardCut::None;
 }

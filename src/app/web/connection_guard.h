@@ -15,6 +15,7 @@ struct ConnectionLimits {
     std::size_t requestBytes = 16 * 1024;         // request line and headers, read ahead included
     std::chrono::milliseconds requestTime{10000};  // from the first byte of a request to its last header
     std::chrono::milliseconds answerTime{20000};   // from the first byte of an answer to its last
+    std::chrono::milliseconds sendStall{5000};     // one send waiting for a client that reads nothing
 };
 
 // Why the guard cut the current connection short.

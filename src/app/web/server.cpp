@@ -51,15 +51,6 @@ void busy(httplib::Response& res) {
     res.set_header("Retry-After", "1");
 }
 
-// Shares the kept bytes with the answer instead of copying them.
-void sendBytes(httplib::Response& res, Bytes bytes, const char* mimeType) {
-    const std::size_t size = bytes->size();
-    res.set_content_provider(size, mimeType, [bytes](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-        sink.write(bytes->data() + offset, std::min(length, bytes->size() - offset));
-        return true;
-    });
-}
-
 constexpr std::size_t maxHeaderBytes = 8 * 1024;
 
 std::size_t headerBytes(const httplib::Request& req) {
@@ -78,7 +69,8 @@ WebServer::WebServer(ServerConfig config)
       maker_(config_.jobs, config_.queue > 0 ? config_.queue : 4 * config_.jobs, config_.cacheBytes) {
     const int connections = config_.connections;
     const int waiting = config_.waitingConnections;
-    const ConnectionLimits limits = config_.limits;
+    ConnectionLimits limits = config_.limits;
+    limits.sendStall = config_.writeTimeout;
     http_->new_task_queue = [=] { return new ConnectionPool(connections, waiting, limits); };
     http_->set_read_timeout(config_.readTimeout.count());
     http_->set_write_timeout(config_.writeTimeout.count());
@@ -86,6 +78,12 @@ WebServer::WebServer(ServerConfig config)
     http_->set_keep_alive_max_count(100);
     // Nothing here reads a request body; one that is sent is never read.
     http_->set_payload_max_length(8 * 1024);
+    // The library would also share the port with another process; a second
+    // service on a port in use must fail instead.
+    http_->set_socket_options([](socket_t sock) {
+        const int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     routes();
 }
 
@@ -212,7 +210,10 @@ void WebServer::routes() {
         const Made made = maker_.get(tag, std::move(work));
         switch (made.kind) {
         case Made::Kind::Ready:
-            sendBytes(res, made.bytes, mimeType);
+            // A copy rather than a stream from the kept bytes: the library
+            // abandons streamed answers when it is told to stop, and an
+            // answer in progress must be finished then.
+            res.set_content(*made.bytes, mimeType);
             break;
         case Made::Kind::Busy:
             res.headers.erase("ETag");

@@ -37,6 +37,9 @@ files)
     expected=(
         bin/greetcard
         bin/greetcard-cli
+        bin/greetcard-web
+        lib/systemd/system/greetcard-web.service
+        share/greetcard/nginx.conf
         share/applications/greetcard.desktop
         share/man/man1/greetcard.1
         share/man/man1/greetcard-cli.1
@@ -68,6 +71,11 @@ programs)
     [ "$got" = "greetcard-cli $version" ] || fail "greetcard-cli --version says '$got'"
     got=$("$prefix/bin/greetcard" --version) || fail "greetcard --version exits with $?"
     [ "$got" = "greetcard $version" ] || fail "greetcard --version says '$got'"
+    got=$("$prefix/bin/greetcard-web" --version) || fail "greetcard-web --version exits with $?"
+    [ "$got" = "greetcard-web $version" ] || fail "greetcard-web --version says '$got'"
+    unit=$prefix/lib/systemd/system/greetcard-web.service
+    grep -q "^ExecStart=$(cd "$prefix" && pwd)/bin/greetcard-web " "$unit" ||
+        fail "the unit does not start the installed greetcard-web: $(grep ExecStart "$unit")"
 
     "$cli" info ana >"$work/info.json" || fail "greetcard-cli info ana exits with $?"
     [ "$(head -c1 "$work/info.json")" = "{" ] || fail "info does not print a JSON object"

@@ -4,12 +4,16 @@
 #   scripts/dev.sh test    install what is missing, build, run every test
 #   scripts/dev.sh bench   install what is missing, build, run the benchmarks
 #   scripts/dev.sh build   install what is missing, build
+#   scripts/dev.sh web     install what is missing, build, serve http://127.0.0.1:8080/
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(cmake ninja-build g++ qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
           fonts-dejavu-core xvfb xauth
           desktop-file-utils groff-base  # the install tests: entry validator, man formatter
+          libcpp-httplib-dev pkg-config  # greetcard-web: the HTTP library
+          nginx-light                    # the web tests: replicas behind nginx
+          chromium chromium-driver python3-selenium  # the web tests: the page in a browser
           time)                          # bench/whole_process.sh: peak memory
 
 install_missing() {
@@ -57,8 +61,13 @@ build)
     install_missing
     build
     ;;
+web)
+    install_missing
+    build
+    exec build/src/greetcard-web --bind 127.0.0.1 --port 8080
+    ;;
 *)
-    echo "usage: scripts/dev.sh run|test|bench|build" >&2
+    echo "usage: scripts/dev.sh run|test|bench|build|web" >&2
     exit 2
     ;;
 esac

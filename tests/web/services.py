@@ -19,11 +19,12 @@ def free_port():
 
 
 class Replica:
-    """greetcard-web on a free loopback port."""
+    """greetcard-web on a free loopback port; jobs None for its default."""
 
-    def __init__(self, program, jobs=1, env=None):
+    def __init__(self, program, jobs=None, env=None):
+        jobs_args = ["--jobs", str(jobs)] if jobs else []
         self.proc = subprocess.Popen(
-            [program, "--bind", LOOPBACK, "--port", "0", "--jobs", str(jobs)],
+            [program, "--bind", LOOPBACK, "--port", "0"] + jobs_args,
             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
             env=dict(os.environ, **(env or {})))
         line = self.proc.stdout.readline()

@@ -228,14 +228,15 @@ void WebServer::routes() {
     });
 
     // What the library answers by itself: a request it could not read.
-    const httplib::Server::HandlerWithResponse onError = [](const httplib::Request&, httplib::Response& res) {
+    const httplib::Server::HandlerWithResponse onError = [](const httplib::Request& req, httplib::Response& res) {
         if (!res.body.empty() || res.content_length_ > 0) return httplib::Server::HandlerResponse::Unhandled;
-        if (res.status == 400 && guard::readingRequest()) {
-            // The headers did not arrive whole: too long, or too slow.
-            if (guard::cut() == GuardCut::TooSlow)
-                plain(res, 408, "request timeout: the request did not arrive in time");
-            else
-                plain(res, 431, "request header fields too large: at most 8 KiB are read");
+        const bool requestLineRead = !req.method.empty() && req.version.rfind("HTTP/", 0) == 0;
+        if (res.status == 400 && guard::readingRequest() && guard::cut() == GuardCut::TooSlow) {
+            plain(res, 408, "request timeout: the request did not arrive in time");
+        } else if (res.status == 400 && guard::readingRequest() && requestLineRead) {
+            // The headers did not arrive whole: the library refuses a header
+            // line over 8 KiB, the guard more than 16 KiB in all.
+            plain(res, 431, "request header fields too large: at most 8 KiB are read");
         } else if (res.status == 414) {
             plain(res, 414, "request line too long: at most 8 KiB are read");
         } else if (res.status == 413) {

@@ -203,7 +203,7 @@ TEST_F(WebServerTest, BadRequestsAreRefusedInWordsWithoutPainting) {
     EXPECT_EQ(made(), before);
 }
 
-TEST_F(WebServerTest, OversizedRequestLinesAndHeadersAreRefused) {
+TEST_F(WebServerTest, OversizedOrBrokenRequestsAreRefused) {
     struct Case {
         std::string what, request;
         std::string status;
@@ -211,6 +211,7 @@ TEST_F(WebServerTest, OversizedRequestLinesAndHeadersAreRefused) {
     const std::string big(9000, 'a');
     const Case cases[] = {
         {"request line", "GET /card.png?name=" + big + " HTTP/1.1\r\nHost: x\r\n\r\n", "414"},
+        {"no request line", "NONSENSE\r\nHost: x\r\n\r\n", "400"},
         {"one header", "GET /healthz HTTP/1.1\r\nHost: x\r\nX-Big: " + big + "\r\n\r\n", "431"},
         {"many headers", "GET /healthz HTTP/1.1\r\nHost: x\r\n" + [] {
              std::string h;

@@ -2,7 +2,8 @@
 //   greetcard-load PORT PATH_PREFIX REQUESTS CONCURRENCY [distinct|same|etag]
 // distinct: every request a different name (nothing cached), same: one name
 // over and over, etag: one name with its If-None-Match. Prints one line of
-// JSON: answers by status, answers a second, latency percentiles.
+// JSON: answers by status, answers a second, latency percentiles. A 503 is
+// asked again after its Retry-After; the latency of a request includes that.
 #include <httplib.h>
 
 #include <algorithm>
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
     const std::string mode = argc > 5 ? argv[5] : "distinct";
     const int first = argc > 6 ? std::stoi(argv[6]) : 0;  // where distinct names start
     constexpr auto timeLimit = std::chrono::seconds(600);
+    constexpr int maxRetries = 30;
 
     std::string etag;
     if (mode == "etag") {
@@ -83,6 +85,14 @@ int main(int argc, char** argv) {
                 if (!etag.empty()) headers.emplace("If-None-Match", etag);
                 const auto t0 = Clock::now();
                 auto res = client.Get(path, headers);
+                // "Busy" is a deliberate answer: counted, and the same request
+                // asked again after the pause it names, a few times at most.
+                for (int retry = 0; res && res->status == 503 && retry < maxRetries; ++retry) {
+                    ++myStatuses[503];
+                    const std::string after = res->get_header_value("Retry-After");
+                    std::this_thread::sleep_for(std::chrono::seconds(after.empty() ? 1 : std::stoi(after)));
+                    res = client.Get(path, headers);
+                }
                 const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
                 if (!res) {
                     ++myFailed;

@@ -12,10 +12,10 @@ namespace gc::web {
 namespace {
 
 constexpr ProductInfo products[] = {
-    {Product::Page, "/", "html", false, false},
-    {Product::Png, "/card.png", "png", true, true},
-    {Product::Bmp, "/card.bmp", "bmp", true, false},
-    {Product::Info, "/info.json", "json", true, false},
+    {Product::Page, "/", "html", std::nullopt, "text/html; charset=utf-8", false, false},
+    {Product::Png, "/card.png", "png", ImageFormat::Png, nullptr, true, true},
+    {Product::Bmp, "/card.bmp", "bmp", ImageFormat::Bmp, nullptr, true, false},
+    {Product::Info, "/info.json", "json", std::nullopt, "application/json", true, false},
 };
 
 std::string_view trim(std::string_view s) {
@@ -30,6 +30,10 @@ const ProductInfo* productForPath(std::string_view path) {
     const auto it = std::find_if(std::begin(products), std::end(products),
                                  [path](const ProductInfo& p) { return path == p.path; });
     return it == std::end(products) ? nullptr : &*it;
+}
+
+const char* mimeType(const ProductInfo& product) {
+    return product.image ? formatInfo(*product.image).mimeType : product.textType;
 }
 
 const ProductInfo& productInfo(Product product) {

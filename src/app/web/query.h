@@ -8,6 +8,8 @@
 #include <variant>
 #include <vector>
 
+#include "output/image_format.h"
+
 namespace gc::web {
 
 // Each route that answers with something made from a name.
@@ -17,11 +19,14 @@ struct ProductInfo {
     Product product;
     const char* path;
     const char* extension;  // for the ETag and the download name
+    std::optional<ImageFormat> image;  // for a card: its format, which gives its type
+    const char* textType;              // otherwise
     bool nameRequired;
     bool scaled;            // whether scale= is accepted
 };
 
 // The table of routes; nullptr for a path that is none of them.
+const char* mimeType(const ProductInfo& product);
 const ProductInfo* productForPath(std::string_view path);
 const ProductInfo& productInfo(Product product);
 

@@ -35,7 +35,9 @@ std::string paintCard(const CardQuery& q, ImageFormat format) {
     return bytes.toStdString();
 }
 
-std::string describeName(const CardQuery& q) {
+// The bytes of a card or of what a name gives; runs on the painting pool.
+std::string make(const CardQuery& q) {
+    if (const auto format = productInfo(q.product).image) return paintCard(q, *format);
     HeadlessCard headless(*q.name);
     return infoJson(headless.card());
 }
@@ -59,7 +61,6 @@ std::size_t headerBytes(const httplib::Request& req) {
     return n;
 }
 
-bool isCard(Product p) { return p == Product::Png || p == Product::Bmp; }
 
 }  // namespace
 
@@ -120,110 +121,102 @@ void WebServer::run() {
 
 void WebServer::stop() { http_->stop(); }
 
+void WebServer::answer(const httplib::Request& req, httplib::Response& res) {
+    if (ConnectionPool::shedding()) {
+        busy(res);
+        res.set_header("Connection", "close");
+        return;
+    }
+    if (req.method != "GET" && req.method != "HEAD") {
+        plain(res, 405, "method not allowed: use GET or HEAD");
+        res.set_header("Allow", "GET, HEAD");
+        // A body may follow that is never read.
+        res.set_header("Connection", "close");
+        return;
+    }
+    if (headerBytes(req) > maxHeaderBytes) {
+        plain(res, 431, "request header fields too large: at most 8 KiB are read");
+        res.set_header("Connection", "close");
+        return;
+    }
+    if (req.path == "/healthz") {
+        res.set_content("ok", "text/plain; charset=utf-8");
+        res.set_header("Cache-Control", "no-store");
+        return;
+    }
+    if (const Asset* asset = assetForPath(req.path)) {
+        const std::string tag = std::string("\"") + version + '-' + req.path.substr(1) + '"';
+        res.set_header("ETag", tag);
+        res.set_header("Cache-Control", "public, max-age=86400");
+        if (ifNoneMatchHits(req.get_header_value("If-None-Match"), tag))
+            res.status = 304;
+        else
+            res.set_content(asset->bytes, asset->mimeType);
+        return;
+    }
+    if (const ProductInfo* product = productForPath(req.path)) {
+        answerProduct(req, res, *product);
+        return;
+    }
+    plain(res, 404, "not found: there is nothing at this address");
+}
+
+void WebServer::answerProduct(const httplib::Request& req, httplib::Response& res, const ProductInfo& product) {
+    const auto parsed = parseQuery(product.product, QueryParams(req.params.begin(), req.params.end()));
+    if (const Refusal* refusal = std::get_if<Refusal>(&parsed)) {
+        if (product.product == Product::Page && refusal->badName) {
+            // The page says what is wrong under the field, as its script does.
+            res.status = 400;
+            res.set_content(pageHtml({req.get_param_value("name"), refusal->message}), "text/html; charset=utf-8");
+            res.set_header("Content-Security-Policy", pagePolicy);
+            res.set_header("Cache-Control", "no-store");
+        } else {
+            plain(res, 400, refusal->message);
+        }
+        return;
+    }
+    const CardQuery& q = std::get<CardQuery>(parsed);
+    const std::string tag = entityTag(q);
+    res.set_header("ETag", tag);
+    res.set_header("Cache-Control", q.name ? immutable : "public, max-age=3600");
+    if (product.image)
+        res.set_header("Content-Disposition",
+                       "inline; filename=\"" + cli::cardFileName(*q.name, product.extension) + '"');
+    else
+        res.set_header("Vary", "Accept-Encoding");  // text may go out compressed; pictures never are
+    if (ifNoneMatchHits(req.get_header_value("If-None-Match"), tag)) {
+        res.status = 304;
+        return;
+    }
+    if (q.product == Product::Page) {
+        res.set_content(pageHtml({q.name, {}}), "text/html; charset=utf-8");
+        res.set_header("Content-Security-Policy", pagePolicy);
+        return;
+    }
+    const Made made = maker_.get(tag, [q] { return make(q); });
+    switch (made.kind) {
+    case Made::Kind::Ready:
+        // A copy rather than a stream from the kept bytes: the library
+        // abandons streamed answers when it is told to stop, and an answer
+        // in progress must be finished then.
+        res.set_content(*made.bytes, mimeType(product));
+        break;
+    case Made::Kind::Busy:
+        res.headers.erase("ETag");
+        busy(res);
+        break;
+    case Made::Kind::Failed:
+        res.headers.erase("ETag");
+        plain(res, 500, "the card could not be made: " + made.problem);
+        break;
+    }
+}
+
 void WebServer::routes() {
     http_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
         guard::requestRead();
         res.set_header("X-Content-Type-Options", "nosniff");
-        if (ConnectionPool::shedding()) {
-            busy(res);
-            res.set_header("Connection", "close");
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        if (req.method != "GET" && req.method != "HEAD") {
-            plain(res, 405, "method not allowed: use GET or HEAD");
-            res.set_header("Allow", "GET, HEAD");
-            // A body may follow that is never read.
-            res.set_header("Connection", "close");
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        if (headerBytes(req) > maxHeaderBytes) {
-            plain(res, 431, "request header fields too large: at most 8 KiB are read");
-            res.set_header("Connection", "close");
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        if (req.path == "/healthz") {
-            res.set_content("ok", "text/plain; charset=utf-8");
-            res.set_header("Cache-Control", "no-store");
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        if (const Asset* asset = assetForPath(req.path)) {
-            const std::string tag = std::string("\"") + version + '-' + req.path.substr(1) + '"';
-            res.set_header("ETag", tag);
-            res.set_header("Cache-Control", "public, max-age=86400");
-            if (ifNoneMatchHits(req.get_header_value("If-None-Match"), tag))
-                res.status = 304;
-            else
-                res.set_content(asset->bytes, asset->mimeType);
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        const ProductInfo* product = productForPath(req.path);
-        if (!product) {
-            plain(res, 404, "not found: there is nothing at this address");
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        QueryParams params(req.params.begin(), req.params.end());
-        auto parsed = parseQuery(product->product, params);
-        if (const Refusal* refusal = std::get_if<Refusal>(&parsed)) {
-            if (product->product == Product::Page && refusal->badName) {
-                res.status = 400;
-                res.set_content(pageHtml({req.get_param_value("name"), refusal->message}), "text/html; charset=utf-8");
-                res.set_header("Content-Security-Policy", pagePolicy);
-                res.set_header("Cache-Control", "no-store");
-            } else {
-                plain(res, 400, refusal->message);
-            }
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        const CardQuery& q = std::get<CardQuery>(parsed);
-        const std::string tag = entityTag(q);
-        res.set_header("ETag", tag);
-        res.set_header("Cache-Control", q.name ? immutable : "public, max-age=3600");
-        if (isCard(q.product))
-            res.set_header("Content-Disposition",
-                           "inline; filename=\"" + cli::cardFileName(*q.name, product->extension) + '"');
-        // Text may go out compressed; pictures never are.
-        if (!isCard(q.product)) res.set_header("Vary", "Accept-Encoding");
-        if (ifNoneMatchHits(req.get_header_value("If-None-Match"), tag)) {
-            res.status = 304;
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        if (q.product == Product::Page) {
-            res.set_content(pageHtml({q.name, {}}), "text/html; charset=utf-8");
-            res.set_header("Content-Security-Policy", pagePolicy);
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        std::function<std::string()> work;
-        const char* mimeType = "application/json";
-        switch (q.product) {
-        case Product::Png:
-            work = [q] { return paintCard(q, ImageFormat::Png); };
-            mimeType = formatInfo(ImageFormat::Png).mimeType;
-            break;
-        case Product::Bmp:
-            work = [q] { return paintCard(q, ImageFormat::Bmp); };
-            mimeType = formatInfo(ImageFormat::Bmp).mimeType;
-            break;
-        default:
-            work = [q] { return describeName(q); };
-            break;
-        }
-        const Made made = maker_.get(tag, std::move(work));
-        switch (made.kind) {
-        case Made::Kind::Ready:
-            // A copy rather than a stream from the kept bytes: the library
-            // abandons streamed answers when it is told to stop, and an
-            // answer in progress must be finished then.
-            res.set_content(*made.bytes, mimeType);
-            break;
-        case Made::Kind::Busy:
-            res.headers.erase("ETag");
-            busy(res);
-            break;
-        case Made::Kind::Failed:
-            res.headers.erase("ETag");
-            plain(res, 500, "the card could not be made: " + made.problem);
-            break;
-        }
+        answer(req, res);
         return httplib::Server::HandlerResponse::Handled;
     });
 

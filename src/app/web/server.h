@@ -7,10 +7,13 @@
 
 #include "app/web/card_maker.h"
 #include "app/web/connection_guard.h"
+#include "app/web/query.h"
 
 namespace httplib {
 class Server;
-}
+struct Request;
+struct Response;
+}  // namespace httplib
 
 namespace gc::web {
 
@@ -49,6 +52,8 @@ public:
 
 private:
     void routes();
+    void answer(const httplib::Request& req, httplib::Response& res);
+    void answerProduct(const httplib::Request& req, httplib::Response& res, const ProductInfo& product);
 
     ServerConfig config_;
     std::unique_ptr<httplib::Server> http_;

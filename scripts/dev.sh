@@ -4,6 +4,7 @@
 #   scripts/dev.sh test    install what is missing, build, run every test
 #   scripts/dev.sh bench   install what is missing, build, run the benchmarks
 #   scripts/dev.sh build   install what is missing, build
+#   scripts/dev.sh package install what is missing, build, make greetcard_VERSION_ARCH.deb here
 #   scripts/dev.sh web     install what is missing, build, serve http://127.0.0.1:8080/
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,7 +15,9 @@ packages=(cmake ninja-build g++ qt6-base-dev libgtest-dev libgmock-dev libbenchm
           libcpp-httplib-dev pkg-config  # greetcard-web: the HTTP library
           nginx-light                    # the web tests: replicas behind nginx
           chromium chromium-driver python3-selenium  # the web tests: the page in a browser
-          time)                          # bench/whole_process.sh: peak memory
+          time                           # bench/whole_process.sh: peak memory
+          dpkg-dev file                  # the Debian package: cpack finds the programs and their libraries
+          lintian)                       # the package tests: Debian's package checker
 
 install_missing() {
     local missing=()
@@ -61,13 +64,22 @@ build)
     install_missing
     build
     ;;
+package)
+    install_missing
+    build
+    rm -rf build/package
+    (cd build && cpack -G DEB -B package)
+    deb=$(cd build/package && ls -- *.deb)
+    cp "build/package/$deb" .
+    echo "Built $deb; install it with: apt install ./$deb"
+    ;;
 web)
     install_missing
     build
     exec build/src/greetcard-web --bind 127.0.0.1 --port 8080
     ;;
 *)
-    echo "usage: scripts/dev.sh run|test|bench|build|web" >&2
+    echo "usage: scripts/dev.sh run|test|bench|build|package|web" >&2
     exit 2
     ;;
 esac

@@ -43,6 +43,7 @@ files)
         share/applications/greetcard.desktop
         share/man/man1/greetcard.1.gz
         share/man/man1/greetcard-cli.1.gz
+        share/man/man1/greetcard-web.1.gz
         share/doc/greetcard/copyright
         share/doc/greetcard/changelog.gz
     )
@@ -104,7 +105,7 @@ desktop)
 
 man)
     unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
-    for page in greetcard greetcard-cli; do
+    for page in greetcard greetcard-cli greetcard-web; do
         file=$prefix/share/man/man1/$page.1.gz
         source=$(zcat "$file") || fail "$page.1.gz is not a gzip file"
         warnings=$(groff -man -Tutf8 -ww -z <<<"$source" 2>&1) || fail "groff cannot format $page.1"

@@ -11,6 +11,7 @@ cd "$(dirname "$0")/.."
 
 packages=(cmake ninja-build g++ qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
           fonts-dejavu-core xvfb xauth
+          zlib1g-dev                     # reading the packed text notes of PNG cards
           desktop-file-utils groff-base  # the install tests: entry validator, man formatter
           libcpp-httplib-dev pkg-config  # greetcard-web: the HTTP library
           nginx-light                    # the web tests: replicas behind nginx

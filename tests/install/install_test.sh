@@ -74,6 +74,10 @@ programs)
     [ "$got" = "greetcard-cli $version" ] || fail "greetcard-cli --version says '$got'"
     got=$("$prefix/bin/greetcard" --version) || fail "greetcard --version exits with $?"
     [ "$got" = "greetcard $version" ] || fail "greetcard --version says '$got'"
+    # Also after the toolkit's own options.
+    got=$("$prefix/bin/greetcard" -style fusion --version) ||
+        fail "greetcard -style fusion --version exits with $?"
+    [ "$got" = "greetcard $version" ] || fail "greetcard -style fusion --version says '$got'"
     got=$("$prefix/bin/greetcard-web" --version) || fail "greetcard-web --version exits with $?"
     [ "$got" = "greetcard-web $version" ] || fail "greetcard-web --version says '$got'"
     unit=$prefix/lib/systemd/system/greetcard-web.service

@@ -3,17 +3,26 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <iostream>
 #include <pthread.h>
 #include <thread>
 #include <unistd.h>
 
+#include "app/headless.h"
 #include "app/version.h"
 #include "app/web/options.h"
 #include "app/web/server.h"
+#include "runtime/utf8.h"
 
 namespace {
+
+// One line on standard error; what it echoes of the command line cannot act
+// on a terminal.
+void report(const std::string& message) {
+    std::cerr << "greetcard-web: " << gc::printableText(message) << std::endl;
+}
 
 // A stop that has not finished by then leaves anyway: a service manager
 // expects a polite stop to be quick.
@@ -38,7 +47,12 @@ int main(int argc, char** argv) {
     try {
         options = parseWebOptions(args);
     } catch (const UsageError& e) {
-        std::cerr << "greetcard-web: " << e.what() << '\n';
+        report(e.what());
+        return 2;
+    }
+    // Every card would fail on a date it cannot use: better not to start.
+    if (const auto date = gc::readSourceDate(std::getenv("SOURCE_DATE_EPOCH")); !date.problem.empty()) {
+        report(date.problem);
         return 2;
     }
 
@@ -65,7 +79,7 @@ int main(int argc, char** argv) {
     config.jobs = options.jobs > 0 ? options.jobs : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
     WebServer server(config);
     if (const std::string problem = server.bind(); !problem.empty()) {
-        std::cerr << "greetcard-web: " << problem << '\n';
+        report(problem);
         return 1;
     }
 
@@ -76,7 +90,7 @@ int main(int argc, char** argv) {
         signalled = true;
         server.stop();
         std::this_thread::sleep_for(stopDeadline);
-        std::cerr << "greetcard-web: requests still in progress after the stop; leaving\n";
+        report("requests still in progress after the stop; leaving");
         std::_Exit(0);
     });
     waiter.detach();

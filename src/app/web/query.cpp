@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "app/version.h"
+#include "runtime/utf8.h"
 #include "seed/name.h"
 
 namespace gc::web {
@@ -58,11 +59,12 @@ std::variant<CardQuery, Refusal> parseQuery(Product product, const QueryParams& 
             const auto r = std::from_chars(value.data(), end, n);
             if (value.empty() || r.ec != std::errc() || r.ptr != end || n < 1 || n > maxWebScale)
                 return Refusal{"parameter 'scale' needs a whole number from 1 to " + std::to_string(maxWebScale) +
-                               ", got '" + value.substr(0, 20) + "'"};
+                               ", got '" + printableText(value.substr(0, 20)) + "'"};
             q.scale = n;
         } else {
-            // Only the start of a long key: the answer must stay small.
-            return Refusal{"unknown parameter '" + key.substr(0, 40) + "' for " + info.path};
+            // Only the start of a long key, its control characters shown as
+            // such: the answer is small and safe to print.
+            return Refusal{"unknown parameter '" + printableText(key.substr(0, 40)) + "' for " + info.path};
         }
     }
     if (!q.name && info.nameRequired) return Refusal{"missing parameter 'name'"};

@@ -41,6 +41,8 @@ TEST(WebProcess, BadOptionsExitWith2AndSayWhy) {
         {{"--bind", "localhost"},
          "greetcard-web: --bind needs an IPv4 or IPv6 address such as 127.0.0.1 or ::1, got 'localhost'\n"},
         {{"--verbose"}, "greetcard-web: unknown option '--verbose' (see --help)\n"},
+        {{"--bind", "1.2.3.4\x1b[2J"},
+         "greetcard-web: --bind needs an IPv4 or IPv6 address such as 127.0.0.1 or ::1, got '1.2.3.4U+001B[2J'\n"},
     };
     for (const Case& c : cases) {
         QProcess p;
@@ -50,6 +52,14 @@ TEST(WebProcess, BadOptionsExitWith2AndSayWhy) {
         EXPECT_EQ(p.readAllStandardError().toStdString(), c.message);
         EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
     }
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("SOURCE_DATE_EPOCH", "yesterday");
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(GREETCARD_WEB), {"--port", "0"});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    EXPECT_EQ(p.exitCode(), 2);
+    EXPECT_NE(p.readAllStandardError().toStdString().find("SOURCE_DATE_EPOCH must be"), std::string::npos);
 }
 
 TEST(WebProcess, APortInUseIsReportedAndExits1) {

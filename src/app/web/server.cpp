@@ -48,8 +48,8 @@ void plain(httplib::Response& res, int status, const std::string& text) {
     res.set_header("Cache-Control", "no-store");
 }
 
-void busy(httplib::Response& res) {
-    plain(res, 503, "busy: too many cards are being painted; try again in a moment");
+void busy(httplib::Response& res, const char* what = "too many cards are being painted") {
+    plain(res, 503, std::string("busy: ") + what + "; try again in a moment");
     res.set_header("Retry-After", "1");
 }
 
@@ -60,7 +60,6 @@ std::size_t headerBytes(const httplib::Request& req) {
     for (const auto& [key, value] : req.headers) n += key.size() + value.size() + 4;
     return n;
 }
-
 
 }  // namespace
 
@@ -123,7 +122,7 @@ void WebServer::stop() { http_->stop(); }
 
 void WebServer::answer(const httplib::Request& req, httplib::Response& res) {
     if (ConnectionPool::shedding()) {
-        busy(res);
+        busy(res, "too many connections are waiting");
         res.set_header("Connection", "close");
         return;
     }

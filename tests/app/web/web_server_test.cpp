@@ -370,5 +370,28 @@ TEST(WebServerLimits, AClientThatStopsReadingIsDroppedAndHoldsNoPainter) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
 }
 
+TEST(WebServerLimits, ConnectionsBeyondTheWaitingLineAreToldBusy) {
+    ServerConfig config = RunningServer::quick();
+    config.connections = 1;
+    config.waitingConnections = 1;
+    RunningServer running(config);
+    RawConnection stalled(running.port());  // holds the one thread until it times out
+    ASSERT_TRUE(stalled.send("GET /healthz HTTP/1.1\r\nHo"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const std::string request = "GET /healthz HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+    RawConnection waiting(running.port());
+    ASSERT_TRUE(waiting.send(request));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    RawConnection beyond(running.port());
+    ASSERT_TRUE(beyond.send(request));
+    std::string toldBusy, served;
+    EXPECT_TRUE(beyond.readUntilClosed(std::chrono::seconds(10), &toldBusy));
+    EXPECT_TRUE(waiting.readUntilClosed(std::chrono::seconds(10), &served));
+    EXPECT_EQ(toldBusy.substr(0, 12), "HTTP/1.1 503");
+    EXPECT_NE(toldBusy.find("Retry-After: 1"), std::string::npos);
+    EXPECT_NE(toldBusy.find("busy: too many connections are waiting"), std::string::npos);
+    EXPECT_EQ(served.substr(0, 12), "HTTP/1.1 200");
+}
+
 }  // namespace
 }  // namespace gc::web

@@ -83,8 +83,10 @@ def same_card(driver, cli, name, work):
         raise AssertionError(f"{diff} colour values of the shown card differ from greetcard-cli's")
 
 
-def make_driver():
+def make_driver(script=True):
     options = Options()
+    if not script:
+        options.add_experimental_option("prefs", {"profile.managed_default_content_settings.javascript": 2})
     options.binary_location = "/usr/bin/chromium"
     for arg in ("--headless=new", "--disable-gpu", "--disable-dev-shm-usage", "--force-color-profile=srgb",
                 "--force-device-scale-factor=1", "--window-size=1024,900", "--no-first-run",
@@ -165,6 +167,19 @@ def main():
         shown = driver.execute_script("return document.getElementById('picture').getBoundingClientRect().width")
         assert 300 <= shown <= 360, shown
         driver.save_screenshot(os.path.join(work, "page-360.png"))
+        driver.quit()
+
+        # Without script the form still sends the name and the card shows.
+        driver = make_driver(script=False)
+        driver.get(replica.url)
+        field = driver.find_element(By.ID, "name")
+        field.send_keys("zoe")
+        field.send_keys(Keys.ENTER)
+        WebDriverWait(driver, WAIT).until(lambda d: d.current_url == replica.url + "?name=zoe")
+        picture = driver.find_element(By.ID, "picture")
+        assert picture.get_attribute("src") == replica.url + "card.png?name=zoe", picture.get_attribute("src")
+        assert driver.find_element(By.ID, "copy").get_attribute("hidden") is not None
+        driver.save_screenshot(os.path.join(work, "page-no-script.png"))
         print("browser: typed name, bad name, shared link and 360 px checked; screenshots in", work)
     finally:
         if driver:

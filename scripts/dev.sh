@@ -12,6 +12,9 @@ cd "$(dirname "$0")/.."
 packages=(cmake ninja-build g++ qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
           fonts-dejavu-core xvfb xauth
           zlib1g-dev                     # reading the packed text notes of PNG cards
+          libxcb1-dev                    # the desktop program: notices its window destroyed from outside
+          xdotool                        # desktop tests: destroy the window from outside, under Xvfb
+          poppler-utils                  # desktop tests: render and take apart a printed PDF page
           desktop-file-utils groff-base  # the install tests: entry validator, man formatter
           libcpp-httplib-dev pkg-config  # greetcard-web: the HTTP library
           nginx-light                    # the web tests: replicas behind nginx

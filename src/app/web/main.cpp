@@ -14,6 +14,7 @@
 #include "app/version.h"
 #include "app/web/options.h"
 #include "app/web/server.h"
+#include "runtime/core_count.h"
 #include "runtime/utf8.h"
 
 namespace {
@@ -76,7 +77,7 @@ int main(int argc, char** argv) {
     ServerConfig config;
     config.bind = options.bind;
     config.port = options.port;
-    config.jobs = options.jobs > 0 ? options.jobs : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    config.jobs = options.jobs > 0 ? options.jobs : gc::coreCount();
     WebServer server(config);
     if (const std::string problem = server.bind(); !problem.empty()) {
         report(problem);

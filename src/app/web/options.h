@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/core_count.h"
+
 namespace gc::web {
 
 // A mistake in the command line: exit status 2 and one line on stderr.
@@ -16,7 +18,7 @@ struct WebOptions {
     int jobs = 0;  // painting threads; 0 for one a processor core
 };
 
-inline constexpr int maxWebJobs = 64;
+inline constexpr int maxWebJobs = maxThreads;
 
 // Throws UsageError. --help and --version are handled by the caller.
 WebOptions parseWebOptions(const std::vector<std::string>& args);

@@ -4,6 +4,7 @@
 #   scripts/dev.sh test      install what is missing, build, run every test
 #   scripts/dev.sh bench     install what is missing, build, run the benchmarks
 #   scripts/dev.sh build     install what is missing, build
+#   scripts/dev.sh package   install what is missing, build, make greetcard_VERSION_ARCH.deb here
 #   scripts/dev.sh sanitize  the tests under AddressSanitizer and UndefinedBehaviorSanitizer
 #                            (build-asan), the threaded ones under ThreadSanitizer (build-tsan)
 # GREETCARD_WERROR=ON makes every compiler warning an error (the CI build does).
@@ -16,9 +17,15 @@ packages=(cmake ninja-build g++     # the build (g++ brings the sanitizer runtim
           libgtest-dev              # tests/
           libbenchmark-dev          # bench/: greetcard-bench
           fonts-dejavu-core         # the caption's font (GREETCARD_FONT_FILE)
+          zlib1g-dev                # reading the packed text notes of PNG cards
+          libxcb1-dev               # the desktop program: notices its window destroyed from outside
+          xvfb xdotool              # desktop tests: destroy the window from outside, under Xvfb
+          poppler-utils             # desktop tests: render and take apart a printed PDF page
           desktop-file-utils        # tests/install: desktop-file-validate
           groff-base                # tests/install: formats the manual pages
-          time)                     # bench/whole_process.sh: peak memory
+          time                      # bench/whole_process.sh: peak memory
+          dpkg-dev file             # the Debian package: cpack finds the programs and their libraries
+          lintian)                  # the package tests: Debian's package checker
 
 install_missing() {
     local missing=()
@@ -40,9 +47,10 @@ build() {
     cmake --build build
 }
 
-# The tests that run more than one thread: the fast pass, whole cards, the
-# batch verb and the desktop window painting while it answers its buttons.
-threaded_tests='^(FastScan|CardRender|PrintScale|Batch|DesktopTest)\.'
+# The tests that run more than one thread: the fast pass, the drawing in
+# bands, whole cards, the batch verb and the desktop window painting while it
+# answers its buttons.
+threaded_tests='^(FastScan|StrokeBands|CardRender|PrintScale|Batch|DesktopTest)\.'
 
 # sanitize_build DIR SANITIZERS: a build with optimisation (the plain scans in
 # the tests are slow without it) and line tables for the reports, without the
@@ -60,7 +68,8 @@ sanitize() {
 
     echo "== AddressSanitizer and UndefinedBehaviorSanitizer: build-asan, every test"
     sanitize_build build-asan address,undefined
-    (cd build-asan && QT_QPA_PLATFORM=offscreen nice ctest --output-on-failure -j2)
+    # The package tests check how a release build is packed, not the code.
+    (cd build-asan && QT_QPA_PLATFORM=offscreen nice ctest --output-on-failure -j2 -E '^package\.')
 
     echo "== ThreadSanitizer: build-tsan, the threaded tests and a batch"
     sanitize_build build-tsan thread
@@ -103,12 +112,21 @@ build)
     install_missing
     build
     ;;
+package)
+    install_missing
+    build
+    rm -rf build/package
+    (cd build && cpack -G DEB -B package)
+    deb=$(cd build/package && ls -- *.deb)
+    cp "build/package/$deb" .
+    echo "Built $deb; install it with: apt install ./$deb"
+    ;;
 sanitize)
     install_missing
     sanitize
     ;;
 *)
-    echo "usage: scripts/dev.sh run|test|bench|build|sanitize" >&2
+    echo "usage: scripts/dev.sh run|test|bench|build|package|sanitize" >&2
     exit 2
     ;;
 esac

@@ -9,8 +9,8 @@ std::string captionText(const std::string& name) {
 void writegreeting(const PictureState& s, Surface& picture, Window& window) {
     constexpr int points = 12;
     const std::string text = captionText(s.t);
-    picture.print(10, 490, points, black, text);
-    picture.print(11, 491, points, brightWhite, text);
+    picture.print(captionLeft, captionTop, points, black, text);
+    picture.print(captionLeft + 1, captionTop + 1, points, brightWhite, text);
     window.print(1, 1, "*");
 }
 

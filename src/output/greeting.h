@@ -10,11 +10,18 @@ namespace gc {
 // it points at no one.
 inline constexpr const char* makerHost = "www.greetcard.example";
 
+// Where the caption's black copy starts, in picture pixels; the white copy
+// lies one pixel right of and below it. Rows from captionTop down belong to
+// the caption, so whatever shows only the picture stays above it.
+inline constexpr int captionLeft = 10;
+inline constexpr int captionTop = 490;
+
 // The caption: the name, then the greeting, six spaces and the maker's host.
 std::string captionText(const std::string& name);
 
-// Writes the caption across the bottom of the picture, black at (10, 490)
-// and bright white one pixel right and down, then "*" at the window's corner.
+// Writes the caption across the bottom of the picture, black at
+// (captionLeft, captionTop) and bright white one pixel right and down, then
+// "*" at the window's corner.
 void writegreeting(const PictureState& s, Surface& picture, Window& window);
 
 }  // namespace gc

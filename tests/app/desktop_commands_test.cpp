@@ -123,7 +123,9 @@ TEST_F(DesktopTest, SaveAsWritesThePictureInTheChosenFormat) {
         const auto& notes = *read.notes;
         const auto named = std::find_if(notes.begin(), notes.end(), [](const auto& n) { return n.first == noteName; });
         EXPECT_EQ(named != notes.end(), c.notes);
-        if (c.notes && named != notes.end()) EXPECT_EQ(named->second, "ana novak");
+        if (c.notes && named != notes.end()) {
+            EXPECT_EQ(named->second, "ana novak");
+        }
         QFile::remove(path);
     }
     EXPECT_TRUE(QDir(folder()).entryList(QDir::Files).isEmpty()) << "the save button's folder is not written";

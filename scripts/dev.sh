@@ -9,6 +9,7 @@ cd "$(dirname "$0")/.."
 
 packages=(cmake ninja-build g++ qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
           fonts-dejavu-core xvfb xauth
+          libwebp-dev pkg-config     # animated WebP cards (encoder, and the demuxer in the tests)
           desktop-file-utils groff-base  # the install tests: entry validator, man formatter
           time)                          # bench/whole_process.sh: peak memory
 

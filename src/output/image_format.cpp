@@ -7,10 +7,12 @@ namespace gc {
 
 namespace {
 
-// A 32-bit RGB picture is written as a 24-bit Windows bitmap.
+// A 32-bit RGB picture is written as a 24-bit Windows bitmap. A WebP card is
+// the animation of its painting; a single picture in it is a lossless still.
 constexpr ImageFormatInfo table[] = {
-    {ImageFormat::Bmp, "bmp", "BMP", "image/bmp", false},
-    {ImageFormat::Png, "png", "PNG", "image/png", true},
+    {ImageFormat::Bmp, "bmp", "BMP", "image/bmp", false, false},
+    {ImageFormat::Png, "png", "PNG", "image/png", true, false},
+    {ImageFormat::Webp, "webp", nullptr, "image/webp", false, true},
 };
 
 bool sameLetters(std::string_view a, std::string_view b) {

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "cli_runner.h"
+#include "webp_decode.h"
 #include "render/pipeline.h"
 #include "runtime/number_text.h"
 
@@ -61,8 +62,9 @@ TEST(CliRender, FailuresLeaveNoFile) {
         const char* says;
     } rows[] = {
         {dir.filePath("missing/card.png").toStdString(), 1, "cannot write"},
-        {dir.filePath("card.jpg").toStdString(), 2, "must end in .bmp or .png"},
-        {dir.filePath("card").toStdString(), 2, "must end in .bmp or .png"},
+        {dir.filePath("missing/card.webp").toStdString(), 1, "cannot write"},
+        {dir.filePath("card.jpg").toStdString(), 2, "must end in .bmp, .png or .webp"},
+        {dir.filePath("card").toStdString(), 2, "must end in .bmp, .png or .webp"},
         {dir.path().toStdString() + "/.png", 0, ""},  // a hidden file name is still a name
     };
     for (const auto& r : rows) {
@@ -213,6 +215,47 @@ TEST(CliNotes, FilesThatCannotBeReadBack) {
         EXPECT_NE(res.err.find(r.says), std::string::npos) << res.err;
         EXPECT_TRUE(res.out.empty());
     }
+}
+
+TEST(CliAnimation, EndsOnThePngCardAndTakesTheTimeAsked) {
+    QTemporaryDir dir;
+    const std::string png = dir.filePath("card.png").toStdString();
+    const std::string webp = dir.filePath("card.WebP").toStdString();  // the ending in any case
+    ASSERT_EQ(runCli({"render", "eve", "-o", png}).status, 0);
+    const auto r = runCli({"render", "eve", "-o", webp, "--seconds", "2"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    QFile file(QString::fromStdString(webp));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const auto got = test::decodeAnimation(file.readAll());
+    ASSERT_TRUE(got.ok);
+    EXPECT_GE(got.frames.size(), 40u);
+    EXPECT_EQ(got.endMs.back(), 2000);
+    EXPECT_TRUE(got.frames.back() == QImage(QString::fromStdString(png)).convertToFormat(QImage::Format_RGB32));
+}
+
+TEST(CliAnimation, SecondsOnlyFromOneToTwentyAndOnlyForAnimations) {
+    QTemporaryDir dir;
+    const std::string webp = dir.filePath("card.webp").toStdString();
+    const std::string png = dir.filePath("card.png").toStdString();
+    const struct {
+        std::vector<std::string> args;
+        const char* says;
+    } rows[] = {
+        {{"render", "ana", "-o", webp, "--seconds", "0"}, "--seconds needs a whole number from 1 to 20, got '0'"},
+        {{"render", "ana", "-o", webp, "--seconds", "21"}, "got '21'"},
+        {{"render", "ana", "-o", webp, "--seconds", "2.5"}, "got '2.5'"},
+        {{"render", "ana", "-o", webp, "--seconds"}, "--seconds needs a value"},
+        {{"render", "ana", "-o", png, "--seconds", "3"}, "--seconds is for animated cards"},
+        {{"batch", "-", "-o", dir.filePath("out").toStdString(), "--seconds", "3"}, "--seconds is for animated cards"},
+        {{"info", "ana", "--seconds", "3"}, "unknown option '--seconds' for info"},
+    };
+    for (const auto& r : rows) {
+        const auto res = runCli(r.args);
+        SCOPED_TRACE(res.err);
+        EXPECT_EQ(res.status, 2);
+        EXPECT_NE(res.err.find(r.says), std::string::npos);
+    }
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }
 
 TEST(CliScale, PrintSizesAndWrongScales) {

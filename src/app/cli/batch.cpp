@@ -12,6 +12,7 @@
 #include <mutex>
 #include <thread>
 
+#include "app/animation.h"
 #include "app/cli/commands.h"
 #include "app/cli/name_list.h"
 #include "app/cli/progress.h"
@@ -110,6 +111,10 @@ std::string paintAndWrite(const std::string& name, const Options& o, const QStri
         HeadlessCard headless(name, o.settings);
         // The workers already keep every core busy with whole cards.
         headless.card().setThreads(1);
+        if (formatInfo(format).animated) {
+            const Animation animation = paintAnimation(headless, o.seconds.value_or(defaultAnimationSeconds));
+            return animation.bytes.isEmpty() ? animation.problem : writeFileAtomically(path, animation.bytes);
+        }
         headless.card().newpicture();
         return writeImageFile(headless.picture().image(), path, format,
                               cardNotes(headless.card().state(), gc::version));

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "app/animation.h"
 #include "output/image_format.h"
 #include "render/scan.h"
 #include "seed/name.h"
@@ -18,18 +19,23 @@ Usage:
       (rows 0..601 as [red, green, blue]), the picture parameters and the
       picture name. With --from, the name and parameters are read from the
       notes of a PNG card that render wrote.
-  greetcard-cli render NAME -o FILE [--scale N] [--set SLOT=VALUE]...
+  greetcard-cli render NAME -o FILE [--scale N] [--seconds S] [--set SLOT=VALUE]...
       Paints the whole card and writes it to FILE: a Windows bitmap when FILE
-      ends in .bmp, PNG when it ends in .png. A PNG card carries notes with
-      its name, seed, parameters and the program's version. --scale N (1 to
-      8, default 1) paints the same card N times larger for printing, with
-      strokes N pixels wide: 4 gives 2800 x 2100, about 24 x 18 cm at 300 dpi.
+      ends in .bmp, PNG when it ends in .png, and when it ends in .webp an
+      animated WebP of the painting: the picture growing row by row as the
+      window paints it, ending on the finished card, which stays. It plays
+      once, in S seconds (--seconds, 1 to 20, default 3). A PNG card carries
+      notes with its name, seed, parameters and the program's version.
+      --scale N (1 to 8, default 1) paints the same card N times larger for
+      printing, with strokes N pixels wide: 4 gives 2800 x 2100, about
+      24 x 18 cm at 300 dpi.
   greetcard-cli trace NAME --rows A-B [--cols C-D] [--set SLOT=VALUE]...
       Paints the card and prints, as CSV, every value of the chosen pixel
       positions (rows 0..525, columns 0..700, inclusive ranges).
-  greetcard-cli batch FILE -o DIR [--format bmp|png] [--jobs N] [--set SLOT=VALUE]...
+  greetcard-cli batch FILE -o DIR [--format bmp|png|webp] [--seconds S] [--jobs N]
+                     [--set SLOT=VALUE]...
       Paints one card for every line of FILE ("-" reads the names from
-      standard input) and writes each to DIR/NAME.png (or .bmp), with the
+      standard input) and writes each to DIR/NAME.png (.bmp, .webp), with the
       name's spaces written as '-'; the empty name's card is DIR/_empty.png.
       DIR is made when it is missing; files already there are replaced.
       An empty line is the empty name; a final newline ends the last line
@@ -115,6 +121,8 @@ Options parseOptions(const std::vector<std::string>& args) {
             const auto format = formatForExtension(given);
             if (!format) throw UsageError("--format needs " + formatChoices() + ", got '" + given + "'");
             o.format = formatInfo(*format).extension;
+        } else if (a == "--seconds" && (o.verb == "render" || batch)) {
+            o.seconds = parseCount(a, value(), maxAnimationSeconds);
         } else if (a == "--scale" && o.verb == "render") {
             o.scale = parseCount(a, value(), maxScale);
         } else if (a == "--from" && o.verb == "info") {
@@ -141,6 +149,8 @@ Options parseOptions(const std::vector<std::string>& args) {
         if (!o.output) throw UsageError("batch needs -o DIR (see --help)");
         if (o.output->empty()) throw UsageError("-o needs a folder name, got an empty one");
         o.namesFile = *name;
+        if (o.seconds && !formatInfo(*formatForExtension(o.format)).animated)
+            throw UsageError("--seconds is for animated cards; add --format webp");
         return o;
     }
     if (o.from) {
@@ -151,6 +161,11 @@ Options parseOptions(const std::vector<std::string>& args) {
     if (const auto problem = nameProblem(*name)) throw UsageError("bad name: " + *problem);
     o.name = *name;
     if (o.verb == "render" && !o.output) throw UsageError("render needs -o FILE (see --help)");
+    if (o.verb == "render" && o.seconds) {
+        const auto format = formatForPath(QString::fromStdString(*o.output));
+        if (format && !formatInfo(*format).animated)
+            throw UsageError("--seconds is for animated cards; FILE must end in .webp");
+    }
     if (o.verb == "trace" && !o.rows) throw UsageError("trace needs --rows A-B (see --help)");
     return o;
 }

@@ -28,6 +28,7 @@ struct Options {
     int jobs = 0;                       // batch: worker threads, 0 for one a core
     int scale = 1;                      // render: times the card's size
     std::optional<std::string> from;    // info: a PNG card to read the name and parameters from
+    std::optional<int> seconds;         // render, batch: how long an animated card plays
 };
 
 inline constexpr int maxScale = 8;

@@ -52,7 +52,8 @@ bench)
     build
     shift
     build/bench/greetcard-bench "$@"
-    exec bash bench/whole_process.sh
+    bash bench/whole_process.sh
+    exec bash bench/whole_process.sh build/src/greetcard-cli 15 "ana novak" webp
     ;;
 build)
     install_missing

@@ -9,11 +9,12 @@ namespace gc {
 
 namespace {
 
-// Lossless at a low effort: more effort makes these noisy strokes on black
-// only a little smaller and takes several times as long.
+// Lossless at a low effort. On a card's frames the quickest setting gives
+// files twice the size; more effort than this makes them only a little
+// smaller and takes several times as long.
 bool losslessConfig(WebPConfig& config) {
     if (!WebPConfigInit(&config) || !WebPConfigLosslessPreset(&config, 1)) return false;
-    config.quality = 50;
+    config.quality = 25;
     return WebPValidateConfig(&config) != 0;
 }
 

@@ -156,11 +156,11 @@ TEST_F(Batch, AnimatedCardsAreTheOnesRenderMakes) {
     EXPECT_EQ(bytes(dir.filePath("out/zoe.webp")), bytes(single));
 }
 
-TEST_F(Batch, SettingsApplyToEveryCard) {
-    const auto r = runCli({"batch", names("ana\n"), "-o", out(), "--set", "tip1=15"});
+TEST_F(Batch, SettingsAndGreetingApplyToEveryCard) {
+    const auto r = runCli({"batch", names("ana\n"), "-o", out(), "--set", "tip1=15", "--greeting", "sre\u010dno!"});
     ASSERT_EQ(r.status, 0) << r.err;
     const QString single = dir.filePath("single.png"), plain = dir.filePath("plain.png");
-    ASSERT_EQ(runCli({"render", "ana", "-o", single.toStdString(), "--set", "tip1=15"}).status, 0);
+    ASSERT_EQ(runCli({"render", "ana", "-o", single.toStdString(), "--set", "tip1=15", "--greeting", "sre\u010dno!"}).status, 0);
     ASSERT_EQ(runCli({"render", "ana", "-o", plain.toStdString()}).status, 0);
     EXPECT_EQ(bytes(dir.filePath("out/ana.png")), bytes(single));
     EXPECT_NE(bytes(single), bytes(plain));

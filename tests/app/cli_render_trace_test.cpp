@@ -217,6 +217,18 @@ TEST(CliNotes, FilesThatCannotBeReadBack) {
     }
 }
 
+TEST(CliGreeting, AGreetingOfOnesOwnChangesOnlyTheCaption) {
+    QTemporaryDir dir;
+    const QString plain = dir.filePath("plain.png"), own = dir.filePath("own.png");
+    ASSERT_EQ(runCli({"render", "ana novak", "-o", plain.toStdString()}).status, 0);
+    const auto r = runCli({"render", "ana novak", "-o", own.toStdString(), "--greeting", "happy 2027"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const QImage a(plain), b(own);
+    const QRect above(0, 0, 700, 490);
+    EXPECT_EQ(a.copy(above), b.copy(above));
+    EXPECT_NE(a, b);
+}
+
 TEST(CliAnimation, EndsOnThePngCardAndTakesTheTimeAsked) {
     QTemporaryDir dir;
     const std::string png = dir.filePath("card.png").toStdString();

@@ -111,6 +111,7 @@ std::string paintAndWrite(const std::string& name, const Options& o, const QStri
         HeadlessCard headless(name, o.settings);
         // The workers already keep every core busy with whole cards.
         headless.card().setThreads(1);
+        headless.card().setGreeting(o.greeting);
         if (formatInfo(format).animated) {
             const Animation animation = paintAnimation(headless, o.seconds.value_or(defaultAnimationSeconds));
             return animation.bytes.isEmpty() ? animation.problem : writeFileAtomically(path, animation.bytes);

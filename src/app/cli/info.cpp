@@ -4,6 +4,7 @@
 #include "app/headless.h"
 #include "generator/palette.h"
 #include "output/card_notes.h"
+#include "output/greeting.h"
 #include "output/image_file.h"
 #include "runtime/number_text.h"
 
@@ -72,7 +73,8 @@ int runInfo(const Options& given, std::ostream& out, std::ostream& err) {
         out << (first ? "" : ", ") << '"' << p.name << "\": " << numberText(s.*(p.slot));
         first = false;
     }
-    out << "}, \"imeslike\": " << jsonString(s.imeslike) << "}\n";
+    out << "}, \"imeslike\": " << jsonString(s.imeslike)
+        << ", \"greeting\": " << jsonString(o.greeting.value_or(defaultGreeting())) << "}\n";
     return 0;
 }
 

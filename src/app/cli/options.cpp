@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "app/animation.h"
+#include "output/greeting.h"
 #include "output/image_format.h"
 #include "render/scan.h"
 #include "seed/name.h"
@@ -12,14 +13,16 @@ namespace gc::cli {
 const char* const usageText = R"(greetcard-cli: makes the New Year card of a name without opening a window.
 
 Usage:
-  greetcard-cli info NAME [--set SLOT=VALUE]...
+  greetcard-cli info NAME [--greeting TEXT] [--set SLOT=VALUE]...
   greetcard-cli info --from CARD.png [--set SLOT=VALUE]...
       Prints, as one JSON object, what the name gives before painting: its
       length and seed, the 20 generator numbers drawn for it, the palette
-      (rows 0..601 as [red, green, blue]), the picture parameters and the
-      picture name. With --from, the name and parameters are read from the
-      notes of a PNG card that render wrote.
-  greetcard-cli render NAME -o FILE [--scale N] [--seconds S] [--set SLOT=VALUE]...
+      (rows 0..601 as [red, green, blue]), the picture parameters, the
+      picture name and the greeting of the caption. With --from, the name,
+      parameters and greeting are read from the notes of a PNG card that
+      render wrote.
+  greetcard-cli render NAME -o FILE [--scale N] [--seconds S] [--greeting TEXT]
+                       [--set SLOT=VALUE]...
       Paints the whole card and writes it to FILE: a Windows bitmap when FILE
       ends in .bmp, PNG when it ends in .png, and when it ends in .webp an
       animated WebP of the painting: the picture growing row by row as the
@@ -33,7 +36,7 @@ Usage:
       Paints the card and prints, as CSV, every value of the chosen pixel
       positions (rows 0..525, columns 0..700, inclusive ranges).
   greetcard-cli batch FILE -o DIR [--format bmp|png|webp] [--seconds S] [--jobs N]
-                     [--set SLOT=VALUE]...
+                     [--greeting TEXT] [--set SLOT=VALUE]...
       Paints one card for every line of FILE ("-" reads the names from
       standard input) and writes each to DIR/NAME.png (.bmp, .webp), with the
       name's spaces written as '-'; the empty name's card is DIR/_empty.png.
@@ -50,6 +53,11 @@ Usage:
 
 NAME is at most 100 characters, only lowercase letters a-z and spaces; it may
 be empty (""). The same name always gives the same card.
+
+--greeting TEXT writes TEXT after the name and a comma instead of the New
+Year wish and the maker's address: --greeting "happy 2027" gives the caption
+"ana novak, happy 2027". TEXT is UTF-8, at most 200 characters, one line
+without control characters; only the caption changes.
 
 --set SLOT=VALUE overrides a picture parameter after it has been drawn:
 tip1, tip2, tip3, pozic0, fi0, r0, korakfi1, fak1, fak2, fak3. Any number is
@@ -123,6 +131,10 @@ Options parseOptions(const std::vector<std::string>& args) {
             o.format = formatInfo(*format).extension;
         } else if (a == "--seconds" && (o.verb == "render" || batch)) {
             o.seconds = parseCount(a, value(), maxAnimationSeconds);
+        } else if (a == "--greeting" && o.verb != "trace") {
+            const std::string& text = value();
+            if (const auto problem = greetingProblem(text)) throw UsageError("bad greeting: " + *problem);
+            o.greeting = text;
         } else if (a == "--scale" && o.verb == "render") {
             o.scale = parseCount(a, value(), maxScale);
         } else if (a == "--from" && o.verb == "info") {

@@ -18,6 +18,7 @@ int runRender(const Options& o, std::ostream& err) {
         return 2;
     }
     HeadlessCard headless(o.name, o.settings, o.scale);
+    headless.card().setGreeting(o.greeting);
     std::string problem;
     if (formatInfo(*format).animated) {
         const Animation animation = paintAnimation(headless, o.seconds.value_or(defaultAnimationSeconds));

@@ -4,6 +4,7 @@
 #   scripts/dev.sh test    install what is missing, build, run every test
 #   scripts/dev.sh bench   install what is missing, build, run the benchmarks
 #   scripts/dev.sh build   install what is missing, build
+#   scripts/dev.sh package install what is missing, build, make greetcard_VERSION_ARCH.deb here
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,7 +12,9 @@ packages=(cmake ninja-build g++ qt6-base-dev libgtest-dev libgmock-dev libbenchm
           fonts-dejavu-core xvfb xauth
           libwebp-dev pkg-config     # animated WebP cards (encoder, and the demuxer in the tests)
           desktop-file-utils groff-base  # the install tests: entry validator, man formatter
-          time)                          # bench/whole_process.sh: peak memory
+          time                           # bench/whole_process.sh: peak memory
+          dpkg-dev file                  # the Debian package: cpack finds the programs and their libraries
+          lintian)                       # the package tests: Debian's package checker
 
 install_missing() {
     local missing=()
@@ -59,8 +62,17 @@ build)
     install_missing
     build
     ;;
+package)
+    install_missing
+    build
+    rm -rf build/package
+    (cd build && cpack -G DEB -B package)
+    deb=$(cd build/package && ls -- *.deb)
+    cp "build/package/$deb" .
+    echo "Built $deb; install it with: apt install ./$deb"
+    ;;
 *)
-    echo "usage: scripts/dev.sh run|test|bench|build" >&2
+    echo "usage: scripts/dev.sh run|test|bench|build|package" >&2
     exit 2
     ;;
 esac

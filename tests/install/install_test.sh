@@ -38,8 +38,10 @@ files)
         bin/greetcard
         bin/greetcard-cli
         share/applications/greetcard.desktop
-        share/man/man1/greetcard.1
-        share/man/man1/greetcard-cli.1
+        share/man/man1/greetcard.1.gz
+        share/man/man1/greetcard-cli.1.gz
+        share/doc/greetcard/copyright
+        share/doc/greetcard/changelog.gz
     )
     for s in "${icon_sizes[@]}"; do
         expected+=("share/icons/hicolor/${s}x${s}/apps/greetcard.png")
@@ -95,14 +97,15 @@ desktop)
 man)
     unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
     for page in greetcard greetcard-cli; do
-        file=$prefix/share/man/man1/$page.1
-        warnings=$(groff -man -Tutf8 -ww -z "$file" 2>&1) || fail "groff cannot format $page.1"
+        file=$prefix/share/man/man1/$page.1.gz
+        source=$(zcat "$file") || fail "$page.1.gz is not a gzip file"
+        warnings=$(groff -man -Tutf8 -ww -z <<<"$source" 2>&1) || fail "groff cannot format $page.1"
         [ -z "$warnings" ] || fail "groff warns about $page.1: $warnings"
-        head -n1 "$file" | grep -qF "greetcard $version" || fail "$page.1 does not carry version $version"
+        head -n1 <<<"$source" | grep -qF "greetcard $version" || fail "$page.1 does not carry version $version"
     done
     # Every command and option that --help shows is described in the manual.
     # One long line a paragraph, so no word is hyphenated or split.
-    text=$(groff -man -Tascii -P-cbou -rLL=1000n "$prefix/share/man/man1/greetcard-cli.1")
+    text=$(zcat "$prefix/share/man/man1/greetcard-cli.1.gz" | groff -man -Tascii -P-cbou -rLL=1000n)
     help=$("$prefix/bin/greetcard-cli" --help)
     verbs=$(grep -oE '^  greetcard-cli [a-z]+' <<<"$help" | awk '{print $2}' | sort -u)
     options=$(grep -oE -- '(^|[^a-z-])--?[a-z][a-z-]*' <<<"$help" | grep -oE -- '--?[a-z][a-z-]*' | sort -u)

@@ -11,6 +11,7 @@ cd "$(dirname "$0")/.."
 packages=(cmake ninja-build g++ qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
           fonts-dejavu-core xvfb xauth
           libwebp-dev pkg-config     # animated WebP cards (encoder, and the demuxer in the tests)
+          zlib1g-dev                     # reading the packed text notes of PNG cards
           desktop-file-utils groff-base  # the install tests: entry validator, man formatter
           time                           # bench/whole_process.sh: peak memory
           dpkg-dev file                  # the Debian package: cpack finds the programs and their libraries

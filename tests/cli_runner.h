@@ -13,20 +13,30 @@ struct CliResult {
     std::string out, err;
 };
 
-inline CliResult runCli(const std::vector<std::string>& args, const char* epoch = "1262527509") {
+// Runs the tool from a shell command line in which "$0" is the tool and "$@"
+// the arguments, to give it limits, redirections or a closed stream; with an
+// empty shell command the tool runs directly.
+inline CliResult runCliUnder(const std::string& shell, const std::vector<std::string>& args,
+                             const char* epoch = "1262527509") {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (epoch) env.insert("SOURCE_DATE_EPOCH", epoch);
+    else env.remove("SOURCE_DATE_EPOCH");
     p.setProcessEnvironment(env);
     QStringList list;
+    if (!shell.empty()) list << "-c" << QString::fromStdString(shell) << QStringLiteral(GREETCARD_CLI);
     for (const auto& a : args) list << QString::fromStdString(a);
-    p.start(QStringLiteral(GREETCARD_CLI), list);
+    p.start(shell.empty() ? QStringLiteral(GREETCARD_CLI) : QStringLiteral("bash"), list);
     p.waitForFinished(120000);
     CliResult r;
     r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     r.out = p.readAllStandardOutput().toStdString();
     r.err = p.readAllStandardError().toStdString();
     return r;
+}
+
+inline CliResult runCli(const std::vector<std::string>& args, const char* epoch = "1262527509") {
+    return runCliUnder({}, args, epoch);
 }
 
 }  // namespace gc::test

@@ -1,24 +1,39 @@
 #include "app/headless.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <ctime>
 #include <stdexcept>
+#include <string_view>
+
+#include "runtime/utf8.h"
 
 namespace gc {
 
+SourceDate readSourceDate(const char* text) {
+    if (!text || !*text) return {};
+    const std::string_view given(text);
+    std::int64_t seconds = 0;
+    const auto [end, ec] = std::from_chars(given.data(), given.data() + given.size(), seconds);
+    // from_chars takes no '+' and no spaces, but a '-'.
+    if (ec != std::errc() || end != given.data() + given.size() || seconds < 0 || seconds > lastSourceDate)
+        return {std::nullopt, "SOURCE_DATE_EPOCH must be a whole number of seconds from 0 to " +
+                                  std::to_string(lastSourceDate) + " (the years 1970 to 9999), got '" +
+                                  printableText(given) + "'"};
+    return {seconds, {}};
+}
+
 std::unique_ptr<Clock> headlessClock() {
-    const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
-    if (!epoch || !*epoch) return std::make_unique<SystemClock>();
-    char* end = nullptr;
-    const long long seconds = std::strtoll(epoch, &end, 10);
-    if (*end != '\0' || seconds < 0) return std::make_unique<SystemClock>();
-    const std::time_t t = static_cast<std::time_t>(seconds);
+    const SourceDate date = readSourceDate(std::getenv("SOURCE_DATE_EPOCH"));
+    if (!date.problem.empty()) throw std::invalid_argument(date.problem);
+    if (!date.seconds) return std::make_unique<SystemClock>();
+    const auto t = static_cast<std::time_t>(*date.seconds);
     std::tm parts{};
     gmtime_r(&t, &parts);
-    char date[32], time[32];
-    std::strftime(date, sizeof date, "%m-%d-%Y", &parts);
-    std::strftime(time, sizeof time, "%H:%M:%S", &parts);
-    return std::make_unique<FixedClock>(date, time);
+    char dateText[32], timeText[32];
+    std::strftime(dateText, sizeof dateText, "%m-%d-%Y", &parts);
+    std::strftime(timeText, sizeof timeText, "%H:%M:%S", &parts);
+    return std::make_unique<FixedClock>(dateText, timeText);
 }
 
 HeadlessCard::HeadlessCard(const std::string& name, std::vector<ParamSetting> overrides, int scale)

@@ -2,7 +2,9 @@
 // A card without a window: off-screen surfaces, no yield, and a name dialog
 // that answers with a name given in advance. Used by the command-line tool,
 // the benchmarks and the tests.
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,8 +23,21 @@ private:
     std::string name_;
 };
 
+// The latest moment whose picture name still has a four-digit year:
+// 9999-12-31 23:59:59 UTC.
+inline constexpr std::int64_t lastSourceDate = 253402300799;
+
+// SOURCE_DATE_EPOCH as given: no seconds when it is unset or empty; else a
+// whole number of seconds since 1970 (UTC) up to lastSourceDate, or why not.
+struct SourceDate {
+    std::optional<std::int64_t> seconds;
+    std::string problem;
+};
+SourceDate readSourceDate(const char* text);
+
 // The clock a headless run uses: SOURCE_DATE_EPOCH (UTC) when it is set, so
-// that runs can be repeated exactly, else the local clock.
+// that runs can be repeated exactly, else the local clock. Throws
+// std::invalid_argument when SOURCE_DATE_EPOCH is not a date it can use.
 std::unique_ptr<Clock> headlessClock();
 
 class HeadlessCard {

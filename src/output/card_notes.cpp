@@ -1,37 +1,117 @@
 #include "output/card_notes.h"
 
-#include <sstream>
+#include <charconv>
 
 #include "runtime/number_text.h"
+#include "runtime/utf8.h"
 #include "seed/name.h"
 
 namespace gc {
 
+namespace {
+
+// Each reader takes a note's text into what is read and says what is wrong
+// with it; an empty answer means the note is sound.
+std::string takeName(const std::string& text, ReadNotes& out) {
+    if (const auto problem = nameProblem(text)) return "is not a name: " + *problem;
+    out.name = text;
+    return {};
+}
+
+std::string takeSeed(const std::string& text, ReadNotes& out) {
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, out.seed);
+    if (text.empty() || ec != std::errc() || ptr != end) return "is not a whole number: '" + printableText(text) + "'";
+    return {};
+}
+
+std::string takeParams(const std::string& text, ReadNotes& out) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(' ', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string_view setting(text.data() + start, end - start);
+        start = end + 1;
+        if (setting.empty()) continue;
+        const ParsedSetting p = parseParamSetting(setting);
+        if (!p.setting) return "is damaged: " + p.problem;
+        for (const ParamSetting& earlier : out.settings)
+            if (earlier.slot == p.setting->slot) return "sets " + std::string(earlier.slot->name) + " twice";
+        out.settings.push_back(*p.setting);
+    }
+    return {};
+}
+
+std::string takeVersion(const std::string& text, ReadNotes& out) {
+    out.version = text;
+    return {};
+}
+
+struct NoteRow {
+    const char* key;
+    const char* what;  // in messages: "its name note"
+    bool required;
+    std::string (*write)(const PictureState& s, const std::string& version);
+    std::string (*read)(const std::string& text, ReadNotes& out);
+};
+
+// One row a note. Cards of every version so far carry the first three.
+const NoteRow noteRows[] = {
+    {noteName, "name", true, [](const PictureState& s, const std::string&) { return s.t; }, takeName},
+    {noteSeed, "seed", true, [](const PictureState& s, const std::string&) { return numberText(s.seed); }, takeSeed},
+    {noteParams, "parameter", true,
+     [](const PictureState& s, const std::string&) {
+         std::string params;
+         for (const ParamSlot& p : paramSlots) {
+             if (!params.empty()) params += ' ';
+             params.append(p.name).append("=").append(numberText(s.*(p.slot)));
+         }
+         return params;
+     },
+     takeParams},
+    {noteVersion, "version", false, [](const PictureState&, const std::string& version) { return version; }, takeVersion},
+};
+
+}  // namespace
+
 CardNotes cardNotes(const PictureState& s, const std::string& version) {
-    std::string params;
-    for (const ParamSlot& p : paramSlots) params += (params.empty() ? "" : " ") + std::string(p.name) + "=" + numberText(s.*(p.slot));
-    return {{noteName, s.t}, {noteSeed, numberText(s.seed)}, {noteParams, params}, {noteVersion, version}};
+    CardNotes notes;
+    for (const NoteRow& row : noteRows) notes.emplace_back(row.key, row.write(s, version));
+    return notes;
+}
+
+std::vector<std::string_view> cardNoteKeys() {
+    std::vector<std::string_view> keys;
+    for (const NoteRow& row : noteRows) keys.emplace_back(row.key);
+    return keys;
 }
 
 NotesResult readCardNotes(const CardNotes& notes) {
-    const auto find = [&notes](const char* key) -> const std::string* {
-        for (const auto& [k, v] : notes)
-            if (k == key) return &v;
-        return nullptr;
-    };
-    const std::string* name = find(noteName);
-    const std::string* params = find(noteParams);
-    if (!name || !params) return {std::nullopt, "it carries no card notes (only PNG cards written by greetcard-cli render do)"};
-    if (const auto problem = nameProblem(*name)) return {std::nullopt, "its name note is not a name: " + *problem};
-    ReadNotes out{*name, {}};
-    std::istringstream in(*params);
-    std::string setting;
-    while (in >> setting) {
-        const ParsedSetting p = parseParamSetting(setting);
-        if (!p.setting) return {std::nullopt, "its parameter note is damaged: " + p.problem};
-        out.settings.push_back(*p.setting);
+    const auto fail = [](std::string why) { return NotesResult{std::nullopt, std::move(why)}; };
+    bool any = false;
+    for (const NoteRow& row : noteRows)
+        for (const auto& [key, value] : notes) any = any || key == row.key;
+    if (!any) return fail("it carries no card notes (only PNG cards written by greetcard-cli render do)");
+
+    ReadNotes out;
+    for (const NoteRow& row : noteRows) {
+        const std::string* text = nullptr;
+        for (const auto& [key, value] : notes) {
+            if (key != row.key) continue;
+            if (text) return fail("it carries two " + std::string(row.what) + " notes");
+            text = &value;
+        }
+        if (!text) {
+            if (row.required) return fail("its " + std::string(row.what) + " note is missing");
+            continue;
+        }
+        if (std::string why = row.read(*text, out); !why.empty())
+            return fail("its " + std::string(row.what) + " note " + why);
     }
-    return {out, {}};
+    if (out.seed != nameSeed(out.name))
+        return fail("its seed note says " + std::to_string(out.seed) + " but its name gives the seed " +
+                    std::to_string(nameSeed(out.name)));
+    return {std::move(out), {}};
 }
 
 }  // namespace gc

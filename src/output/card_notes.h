@@ -2,8 +2,10 @@
 // What a saved card says about how it was made: the name, the seed, the
 // picture parameters and the program's version, as text notes that go into
 // a PNG file and can be read back to make the same card again.
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -23,12 +25,21 @@ inline constexpr const char* noteVersion = "greetcard-version";
 // SLOT=VALUE settings that make them again, each number exact.
 CardNotes cardNotes(const PictureState& s, const std::string& version);
 
+// What the notes of a card say.
 struct ReadNotes {
     std::string name;
+    std::int32_t seed = 0;
     std::vector<ParamSetting> settings;
+    std::string version;  // empty when the card does not say
 };
 
-// Reads notes back; on failure says what is missing or wrong.
+// The keywords of every note a card may carry, for a reader that looks only
+// for them.
+std::vector<std::string_view> cardNoteKeys();
+
+// Reads notes back; on failure says what is missing or wrong. Every note is
+// checked on its own and against the others: a card whose seed note is not
+// the seed of its name note was not written by this program.
 struct NotesResult {
     std::optional<ReadNotes> notes;
     std::string problem;

@@ -12,6 +12,12 @@ namespace gc {
 // it points at no one.
 inline constexpr const char* makerHost = "www.greetcard.example";
 
+// Where the caption's black copy starts, in picture pixels; the white copy
+// lies one pixel right of and below it. Rows from captionTop down belong to
+// the caption, so whatever shows only the picture stays above it.
+inline constexpr int captionLeft = 10;
+inline constexpr int captionTop = 490;
+
 // What follows the name and its comma when no greeting of one's own is
 // given: the New Year wish, six spaces and the maker's host.
 std::string defaultGreeting();
@@ -27,8 +33,9 @@ std::optional<std::string> greetingProblem(std::string_view text);
 // one when none is given). An empty greeting leaves the name alone.
 std::string captionText(const std::string& name, const std::optional<std::string>& greeting = std::nullopt);
 
-// Writes the caption across the bottom of the picture, black at (10, 490)
-// and bright white one pixel right and down, then "*" at the window's corner.
+// Writes the caption across the bottom of the picture, black at
+// (captionLeft, captionTop) and bright white one pixel right and down, then
+// "*" at the window's corner.
 void writegreeting(const PictureState& s, Surface& picture, Window& window,
                    const std::optional<std::string>& greeting = std::nullopt);
 

@@ -6,15 +6,14 @@
 #include <QImage>
 #include <QString>
 #include <optional>
+#include <span>
 #include <string>
-#include <utility>
-#include <vector>
+#include <string_view>
 
 #include "output/image_format.h"
+#include "output/png_notes.h"
 
 namespace gc {
-
-using ImageNotes = std::vector<std::pair<std::string, std::string>>;
 
 // The file's bytes; the notes go in where the format keeps them (PNG text
 // chunks). In an animated format this is a still of the one picture. Empty
@@ -22,15 +21,24 @@ using ImageNotes = std::vector<std::pair<std::string, std::string>>;
 QByteArray encodeImage(const QImage& image, ImageFormat format, const ImageNotes& notes = {});
 
 // Empty on success, else why the file could not be written, in the system's
-// words. Refuses to replace anything that is not a regular file (a folder, a
-// device, a pipe), also behind a symbolic link.
+// words ("No space left on device"). Refuses to replace anything that is not
+// a regular file (a folder, a device, a pipe), also behind a symbolic link,
+// and a link that leads nowhere; a link to a regular file replaces that file
+// and keeps the link. A replaced file keeps its permissions.
 std::string writeFileAtomically(const QString& path, const QByteArray& bytes);
 
 // encodeImage, then writeFileAtomically.
 std::string writeImageFile(const QImage& image, const QString& path, ImageFormat format,
                            const ImageNotes& notes = {});
 
-// The text notes of an image file; nullopt when it cannot be read as an image.
-std::optional<ImageNotes> readImageNotes(const QString& path);
+// The notes with the wanted keywords of an image file, read exactly; none
+// from an image that keeps no notes (a bitmap). Without notes, and with why,
+// when the file is not a regular file, cannot be opened, is not an image or
+// is a damaged PNG.
+struct ReadImageNotes {
+    std::optional<ImageNotes> notes;
+    std::string problem;
+};
+ReadImageNotes readImageNotes(const QString& path, std::span<const std::string_view> wanted);
 
 }  // namespace gc

@@ -1,50 +1,11 @@
 #include "seed/name.h"
 
-#include <cstdio>
-
 #include "runtime/generator.h"
+#include "runtime/utf8.h"
 
 namespace gc {
 
-std::vector<char32_t> nameCharacters(std::string_view s) {
-    std::vector<char32_t> out;
-    out.reserve(s.size());
-    std::size_t p = 0;
-    while (p < s.size()) {
-        const auto b = static_cast<unsigned char>(s[p]);
-        int extra = 0;
-        char32_t c = 0;
-        if (b < 0x80) {
-            c = b;
-        } else if ((b & 0xE0) == 0xC0) {
-            extra = 1, c = b & 0x1F;
-        } else if ((b & 0xF0) == 0xE0) {
-            extra = 2, c = b & 0x0F;
-        } else if ((b & 0xF8) == 0xF0) {
-            extra = 3, c = b & 0x07;
-        } else {
-            out.push_back(0xFFFD);
-            ++p;
-            continue;
-        }
-        std::size_t q = p + 1;
-        for (int k = 0; k < extra; ++k, ++q) {
-            if (q >= s.size() || (static_cast<unsigned char>(s[q]) & 0xC0) != 0x80) {
-                extra = -1;
-                break;
-            }
-            c = (c << 6) | (static_cast<unsigned char>(s[q]) & 0x3F);
-        }
-        if (extra < 0) {
-            out.push_back(0xFFFD);
-            ++p;  // resynchronise on the next byte
-            continue;
-        }
-        out.push_back(c);
-        p = q;
-    }
-    return out;
-}
+std::vector<char32_t> nameCharacters(std::string_view s) { return decodeUtf8(s); }
 
 std::int16_t characterCode(char32_t c) { return c < 0x80 ? static_cast<std::int16_t>(c) : 63; }
 
@@ -80,9 +41,7 @@ std::int32_t seedOf(const std::array<std::int16_t, PictureState::kodeLast + 1>& 
 
 std::string describe(char32_t c) {
     if (c >= 0x20 && c < 0x7F) return std::string("'") + static_cast<char>(c) + "'";
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(c));
-    return buf;
+    return codePointText(c);
 }
 
 }  // namespace

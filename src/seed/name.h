@@ -13,8 +13,9 @@ namespace gc {
 
 class Generator;
 
-// A name's characters as code points; bytes that are not valid UTF-8 become
-// U+FFFD, so any text can be examined.
+// A name's characters as code points; every byte of an ill-formed UTF-8
+// sequence (overlong, surrogate, past U+10FFFF, cut short) becomes U+FFFD,
+// so any text can be examined and none passes for a letter it only imitates.
 std::vector<char32_t> nameCharacters(std::string_view utf8);
 
 // The single-byte code of a character: itself for plain ASCII, 63 ('?') for

@@ -47,7 +47,7 @@ TEST(CardRender, GoldenPictures) {
 TEST(CardRender, SameNameSamePictureAndRearrangedLettersToo) {
     EXPECT_EQ(renderCard("ana novak"), renderCard("ana novak"));
     // The captions differ by the name; the painting above them does not.
-    const QRect above(0, 0, 700, 489);
+    const QRect above(0, 0, 700, captionTop - 1);
     EXPECT_EQ(renderCard("ab").copy(above), renderCard("ba").copy(above));
     EXPECT_NE(renderCard("ab").copy(above), renderCard("ac").copy(above));
 }
@@ -59,8 +59,8 @@ TEST(CardRender, CaptionIsWrittenOnceOverThePicture) {
     // White text pixels appear in the caption band and not above it at the
     // caption's left, where strokes seldom give pure white.
     int white = 0;
-    for (int y = 490; y < 512; ++y)
-        for (int x = 10; x < 300; ++x) white += (image.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF;
+    for (int y = captionTop; y < captionTop + 22; ++y)
+        for (int x = captionLeft; x < 300; ++x) white += (image.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF;
     EXPECT_GT(white, 100);
     EXPECT_EQ(captionText("ana"), "ana, zelim ti veliko srece v letu 2010      www.greetcard.example");
     EXPECT_EQ(captionText(""), ", zelim ti veliko srece v letu 2010      www.greetcard.example");

@@ -5,6 +5,9 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <csignal>
+#include <thread>
+#include <unistd.h>
 
 #include "app/cli/name_list.h"
 #include "app/cli/progress.h"
@@ -51,6 +54,47 @@ TEST(BatchNameList, LinesNamesAndTheirNumbers) {
         std::vector<std::pair<int, int>> repeats;
         for (const auto& p : l.repeats) repeats.emplace_back(p.line, p.firstLine);
         EXPECT_EQ(repeats, r.repeats);
+    }
+}
+
+// Fault: a names file was read whole whatever its size, so an endless
+// source grew until the program aborted. The text comes through a pipe, in
+// pieces, as from standard input.
+TEST(BatchNameList, ReadingIsBoundedByLineAndBySize) {
+    const struct {
+        std::string text;
+        std::size_t maxBytes, maxLine;
+        const char* problem;  // empty: read whole
+    } rows[] = {
+        {"ana\nbob\n", 100, 10, ""},
+        {std::string(10, 'a') + "\n" + std::string(10, 'b'), 100, 10, ""},
+        {"ana\n" + std::string(11, 'a') + "\nbob\n", 100, 10, "line 2 is longer than 10 bytes"},
+        {std::string(11, 'a'), 100, 10, "line 1 is longer than 10 bytes"},
+        {std::string(200000, '\0'), 1 << 20, 4096, "line 1 is longer than 4096 bytes"},  // a device of zeros
+        {std::string(101, '\n'), 100, 10, "it holds more than 100 bytes"},
+        {std::string(3 << 20, '\n'), 2 << 20, 10, "it holds more than 2 MB"},
+    };
+    // The writer learns that the reader stopped from a failed write.
+    std::signal(SIGPIPE, SIG_IGN);
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.problem);
+        int ends[2];
+        ASSERT_EQ(pipe(ends), 0);
+        std::thread writer([&] {
+            for (std::size_t p = 0; p < r.text.size();) {
+                const ssize_t n = write(ends[1], r.text.data() + p, std::min<std::size_t>(r.text.size() - p, 7000));
+                if (n <= 0) break;  // the reader stopped
+                p += static_cast<std::size_t>(n);
+            }
+            close(ends[1]);
+        });
+        const NamesText got = readNamesText(ends[0], r.maxBytes, r.maxLine);
+        close(ends[0]);
+        writer.join();
+        EXPECT_EQ(got.problem, r.problem);
+        if (!*r.problem) {
+            EXPECT_EQ(got.text, r.text);
+        }
     }
 }
 
@@ -205,6 +249,28 @@ TEST_F(Batch, MistakesInTheCommandAreStatus2AndWriteNothing) {
         EXPECT_EQ(res.err.find('\n'), res.err.size() - 1);  // one line
         EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(out())));
     }
+}
+
+// Fault: a closed standard input or a folder given as standard input ended
+// the program with an uncaught exception (status 134).
+TEST_F(Batch, NamesThatCannotBeReadAreStatus2) {
+    const struct {
+        const char* shell;
+        const char* says;
+    } rows[] = {
+        {"exec \"$0\" \"${@:2}\" <&-", "cannot read standard input: Bad file descriptor"},
+        {"exec \"$0\" \"${@:2}\" < \"$1\"", "cannot read standard input: Is a directory"},
+    };
+    for (const auto& r : rows) {
+        const auto res = test::runCliUnder(r.shell, {dir.path().toStdString(), "batch", "-", "-o", out()});
+        EXPECT_EQ(res.status, 2) << r.shell;
+        EXPECT_EQ(res.err, std::string("greetcard-cli: ") + r.says + "\n");
+    }
+    const auto file = names("ana\n" + std::string(5000, 'a') + "\n");
+    const auto res = runCli({"batch", file, "-o", out()});
+    EXPECT_EQ(res.status, 2);
+    EXPECT_EQ(res.err, "greetcard-cli: cannot read '" + file + "': line 2 is longer than 4096 bytes\n");
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(out())));
 }
 
 TEST(BatchHelp, SaysHowFilesAreNamed) {

@@ -8,6 +8,8 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "cli_runner.h"
 #include "webp_decode.h"
@@ -18,6 +20,7 @@ namespace gc {
 namespace {
 
 using test::runCli;
+using test::runCliUnder;
 
 std::vector<std::vector<std::string>> csv(const std::string& text) {
     std::vector<std::vector<std::string>> rows;
@@ -78,6 +81,82 @@ TEST(CliRender, FailuresLeaveNoFile) {
     }
     // Nothing but the hidden-name card was left in the folder.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{".png"});
+}
+
+// Fault: a full disk was reported as "Unknown error", with a stray line from
+// the image library.
+TEST(CliRender, AFailedWriteKeepsTheSystemsReasonAndLeavesNothing) {
+    // "$1" is the folder written into; whatever is left in it is listed on
+    // standard error after the tool's own words.
+    const std::string runAndList = "\"$0\" \"${@:2}\"; s=$?; ls -A \"$1\" >&2; exit $s";
+    const struct {
+        const char* how;
+        std::string shell;
+        const char* reason;
+    } ways[] = {
+        {"a file size limit", "trap '' XFSZ; ulimit -f 1; " + runAndList, "File too large"},
+        // A small file system of its own, in a mount namespace of its own.
+        {"a full disk",
+         "exec unshare -rm bash -c 'mount -t tmpfs -o size=64k tmpfs \"$1\" || exit 125; " + runAndList +
+             "' \"$0\" \"$@\"",
+         "No space left on device"},
+    };
+    for (const auto& w : ways) {
+        for (const char* file : {"card.png", "card.bmp"}) {
+            SCOPED_TRACE(std::string(w.how) + ", " + file);
+            QTemporaryDir dir;
+            const std::string path = dir.filePath(file).toStdString();
+            const auto res = runCliUnder(w.shell, {dir.path().toStdString(), "render", "ana", "-o", path});
+            if (res.status == 125 || res.err.find("unshare") != std::string::npos) GTEST_SKIP() << "no tmpfs: " << res.err;
+            EXPECT_EQ(res.status, 1);
+            // One line, in the system's words, and no file left behind.
+            EXPECT_EQ(res.err, "greetcard-cli: cannot write '" + path + "': " + w.reason + "\n");
+        }
+    }
+}
+
+// Fault: -o replaced devices, pipes and what links led to with a regular
+// file. Only a regular file is replaced, also behind a link.
+TEST(CliRender, OnlyARegularFileIsReplaced) {
+    QTemporaryDir dir;
+    const auto at = [&](const char* name) { return dir.filePath(name).toStdString(); };
+    ASSERT_EQ(mkfifo(at("fifo.png").c_str(), 0600), 0);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.png"));
+    ASSERT_EQ(symlink("fifo.png", at("to-fifo.png").c_str()), 0);
+    ASSERT_EQ(symlink("folder.png", at("to-folder.png").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere.png", at("to-nowhere.png").c_str()), 0);
+    const struct {
+        const char* file;
+        const char* says;
+    } rows[] = {
+        {"fifo.png", "it is not a regular file"},
+        {"folder.png", "it is a folder"},
+        {"to-fifo.png", "it is not a regular file"},
+        {"to-folder.png", "it is a folder"},
+        {"to-nowhere.png", "it is a link to nothing"},
+    };
+    for (const auto& r : rows) {
+        const auto res = runCli({"render", "ana", "-o", at(r.file)});
+        EXPECT_EQ(res.status, 1) << r.file;
+        EXPECT_EQ(res.err, "greetcard-cli: cannot write '" + at(r.file) + "': " + r.says + "\n");
+    }
+    struct stat st {};
+    ASSERT_EQ(stat(at("fifo.png").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("nowhere.png")));
+
+    // A link to a card replaces the card, keeps the link and the card's
+    // permissions.
+    QFile card(dir.filePath("card.png"));
+    ASSERT_TRUE(card.open(QIODevice::WriteOnly));
+    card.close();
+    ASSERT_EQ(chmod(at("card.png").c_str(), 0640), 0);
+    ASSERT_EQ(symlink("card.png", at("link.png").c_str()), 0);
+    ASSERT_EQ(runCli({"render", "ana", "-o", at("link.png")}).status, 0);
+    EXPECT_TRUE(QFileInfo(dir.filePath("link.png")).isSymLink());
+    EXPECT_EQ(QImage(dir.filePath("card.png")).size(), QSize(700, 525));
+    ASSERT_EQ(stat(at("card.png").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
 TEST(CliRender, AnExistingFileIsReplacedWhole) {
@@ -191,15 +270,47 @@ TEST(CliNotes, APngCardTellsHowToMakeItAgain) {
     EXPECT_EQ(a.readAll(), b.readAll());
 }
 
+// Fault: notes were read through the image reader's text keys, which fold
+// runs of white space and drop it at the ends: another name, another card.
+TEST(CliNotes, NamesWithAnyWhiteSpaceComeBackExactly) {
+    QTemporaryDir dir;
+    const std::string card = dir.filePath("card.png").toStdString();
+    for (const std::string name : {"a  b", " ana", "ana ", "  "}) {
+        SCOPED_TRACE("'" + name + "'");
+        ASSERT_EQ(runCli({"render", name, "-o", card}).status, 0);
+        const auto fromCard = runCli({"info", "--from", card});
+        EXPECT_EQ(fromCard.status, 0) << fromCard.err;
+        EXPECT_EQ(fromCard.out, runCli({"info", name}).out);
+    }
+}
+
+// Writes bytes to a new file in dir and gives its path.
+std::string fileWith(const QTemporaryDir& dir, const char* name, const QByteArray& bytes) {
+    QFile f(dir.filePath(name));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return f.fileName().toStdString();
+}
+
 TEST(CliNotes, FilesThatCannotBeReadBack) {
     QTemporaryDir dir;
     const std::string bmp = dir.filePath("card.bmp").toStdString();
     ASSERT_EQ(runCli({"render", "ana", "-o", bmp}).status, 0);
-    const std::string text = dir.filePath("notes.txt").toStdString();
-    QFile t(QString::fromStdString(text));
-    ASSERT_TRUE(t.open(QIODevice::WriteOnly));
-    t.write("not an image");
-    t.close();
+    const std::string text = fileWith(dir, "notes.txt", "not an image");
+    // 55 bytes whose name note claims 2 GB: it used to be allocated in full.
+    const std::string hostile = fileWith(
+        dir, "hostile.png",
+        QByteArray::fromHex("89504e470d0a1a0a0000000d494844520000000100000001080200000090775"
+                            "3de7fffffff74455874677265657463617264") +
+            "-name");
+    const std::string fifo = dir.filePath("fifo.png").toStdString();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // A card whose seed note was changed by hand, checksum and all.
+    const std::string card = dir.filePath("card.png").toStdString();
+    ASSERT_EQ(runCli({"render", "ana", "-o", card}).status, 0);
+    QImage edited(QString::fromStdString(card));
+    edited.setText("greetcard-seed", "1");
+    ASSERT_TRUE(edited.save(QString::fromStdString(card)));
     const struct {
         std::vector<std::string> args;
         const char* says;
@@ -208,6 +319,10 @@ TEST(CliNotes, FilesThatCannotBeReadBack) {
         {{"info", "--from", text}, "cannot read"},
         {{"info", "--from", dir.filePath("missing.png").toStdString()}, "cannot read"},
         {{"info", "ana", "--from", bmp}, "not both"},
+        {{"info", "--from", hostile}, "claims 2147483647 bytes, more than the file holds"},
+        {{"info", "--from", fifo}, "not a regular file"},
+        {{"info", "--from", dir.path().toStdString()}, "is a folder"},
+        {{"info", "--from", card}, "its seed note says 1 but its name gives the seed 235506"},
     };
     for (const auto& r : rows) {
         const auto res = runCli(r.args);

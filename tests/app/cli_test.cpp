@@ -3,6 +3,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include "cli_runner.h"
 #include "generator/palette.h"
@@ -14,6 +16,7 @@ namespace gc {
 namespace {
 
 using test::runCli;
+using test::runCliUnder;
 
 QJsonObject infoOf(const std::vector<std::string>& args) {
     const auto r = runCli(args);
@@ -105,9 +108,12 @@ TEST(Cli, MistakesExitWithStatus2AndOneLine) {
         {{"trace", "ana", "--rows", "5-2"}, "--rows needs a range"},
         {{"trace", "ana", "--rows", "0-526"}, "--rows needs a range"},
         {{"trace", "ana", "--rows", "0-1", "--cols", "x-3"}, "--cols needs a range"},
+        // Ill-formed UTF-8 is a bad character, not the letter it imitates.
+        {{"info", "\xC1\xA1"}, "U+FFFD at position 1"},
+        {{"info", "an\xED\xA0\x80"}, "U+FFFD at position 3"},
         {{"info", "ana", "--greeting", std::string(201, 'x')}, "bad greeting: the greeting has more than 200"},
-        {{"render", "ana", "-o", "x.png", "--greeting", "two\nlines"}, "control character at position 4"},
-        {{"batch", "-", "-o", "x", "--greeting", "tab\t"}, "control character at position 4"},
+        {{"render", "ana", "-o", "x.png", "--greeting", "two\nlines"}, "control character (U+000A) at position 4"},
+        {{"batch", "-", "-o", "x", "--greeting", "tab\t"}, "control character (U+0009) at position 4"},
         {{"info", "ana", "--greeting"}, "--greeting needs a value"},
         {{"trace", "ana", "--rows", "0-1", "--greeting", "hi"}, "unknown option '--greeting' for trace"},
     };
@@ -135,6 +141,121 @@ TEST(CliInfo, TellsTheGreetingItWouldUse) {
         ASSERT_EQ(res.status, 0) << res.err;
         const QJsonObject info = QJsonDocument::fromJson(QByteArray::fromStdString(res.out)).object();
         EXPECT_EQ(info["greeting"].toString(), r.greeting);
+    }
+}
+
+// Fault: control characters in an argument were echoed raw, so a terminal
+// escape given on the command line played on the terminal.
+TEST(Cli, WhatAMessageEchoesCannotActOnATerminal) {
+    const struct {
+        std::vector<std::string> args;
+        const char* says;
+    } rows[] = {
+        {{"info", "ana", "--x\x1b[2J"}, "unknown option '--xU+001B[2J'"},
+        {{"pa\x1b]0;t\x07int"}, "unknown command 'paU+001B]0;tU+0007int'"},
+        {{"info", "ana", "--set", "tip1=\x1b[31m"}, "'U+001B[31m' is not a number"},
+        {{"render", "ana", "-o", "card\r\xC2\x9B.jpg"}, "'cardU+000DU+009B.jpg'"},
+        {{"trace", "ana", "--rows", "1-\x1b"}, "got '1-U+001B'"},
+    };
+    for (const auto& r : rows) {
+        const auto res = runCli(r.args);
+        EXPECT_EQ(res.status, 2);
+        EXPECT_NE(res.err.find(r.says), std::string::npos) << res.err;
+        for (const char c : res.err.substr(0, res.err.size() - 1))
+            EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x80) << res.err;
+    }
+}
+
+// Fault: an out-of-range SOURCE_DATE_EPOCH gave picture names such as
+// T10000101000000, and garbage fell back to the clock without a word.
+TEST(Cli, SourceDateEpochIsADateOrAMistake) {
+    const struct {
+        const char* epoch;
+        const char* imeslike;  // nullptr: refused
+    } rows[] = {
+        {"0", "T19700101000000"},
+        {"1262527509", "T20100103140509"},
+        {"253402300799", "T99991231235959"},
+        {"00042", "T19700101000042"},
+        {"253402300800", nullptr},
+        {"-1", nullptr},
+        {"18446744073709551616", nullptr},
+        {"1e9", nullptr},
+        {" 5", nullptr},
+        {"+5", nullptr},
+        {"12abc", nullptr},
+        {"\x1b[2J", nullptr},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.epoch);
+        const auto res = runCli({"info", "ana"}, r.epoch);
+        if (r.imeslike) {
+            EXPECT_EQ(res.status, 0) << res.err;
+            EXPECT_NE(res.out.find(std::string("\"imeslike\": \"") + r.imeslike + '"'), std::string::npos);
+            continue;
+        }
+        EXPECT_EQ(res.status, 2);
+        EXPECT_TRUE(res.out.empty());
+        EXPECT_NE(res.err.find("SOURCE_DATE_EPOCH must be a whole number of seconds from 0 to 253402300799"),
+                  std::string::npos) << res.err;
+        EXPECT_EQ(res.err.find('\x1b'), std::string::npos);
+    }
+    // Refused before any work: no file is written.
+    QTemporaryDir dir;
+    const std::string card = dir.filePath("card.png").toStdString();
+    EXPECT_EQ(runCli({"render", "ana", "-o", card}, "-1").status, 2);
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(card)));
+    // Unset or empty: the clock, a name of 14 digits.
+    for (const char* clock : {static_cast<const char*>(nullptr), ""}) {
+        const QJsonObject info = QJsonDocument::fromJson(QByteArray::fromStdString(runCli({"info", "ana"}, clock).out)).object();
+        EXPECT_EQ(info["imeslike"].toString().size(), 15);
+    }
+}
+
+// Fault: a failed write on standard output was not noticed, and the tool
+// exited 0 after writing part of its answer.
+TEST(Cli, AnAnswerThatCannotBeWrittenIsAnError) {
+    const struct {
+        const char* how;
+        const char* shell;
+        const char* reason;
+    } ways[] = {
+        {"a file size limit", "trap '' XFSZ; ulimit -f 1; exec \"$0\" \"$@\" > out", "File too large"},
+        {"a closed standard output", "exec \"$0\" \"$@\" >&-", "Bad file descriptor"},
+    };
+    const std::vector<std::string> commands[] = {
+        {"info", "ana"}, {"trace", "ana", "--rows", "0-1"}, {"--help"}, {"info", "ana", "--version"}};
+    QTemporaryDir dir;
+    for (const auto& w : ways) {
+        for (const auto& args : commands) {
+            SCOPED_TRACE(std::string(w.how) + ": " + args[0]);
+            const auto res = runCliUnder(std::string("cd '") + dir.path().toStdString() + "' && " + w.shell, args);
+            if (args.back() == "--version" && std::string(w.how) == "a file size limit") {
+                EXPECT_EQ(res.status, 0);  // a line fits in the limit
+                continue;
+            }
+            EXPECT_EQ(res.status, 1);
+            EXPECT_EQ(res.err, std::string("greetcard-cli: cannot write the output: ") + w.reason + "\n");
+        }
+    }
+}
+
+TEST(Cli, HelpAndVersionWinWhereverTheyStand) {
+    const struct {
+        std::vector<std::string> args;
+        const char* says;
+    } rows[] = {
+        {{"--version"}, "greetcard-cli "},
+        {{"info", "ana", "--version"}, "greetcard-cli "},
+        {{"render", "Bad Name", "--version"}, "greetcard-cli "},
+        {{"info", "--frobnicate", "--help"}, "Usage:"},
+        {{"trace", "-h"}, "Usage:"},
+    };
+    for (const auto& r : rows) {
+        const auto res = runCli(r.args);
+        EXPECT_EQ(res.status, 0) << res.err;
+        EXPECT_NE(res.out.find(r.says), std::string::npos) << res.out;
+        EXPECT_TRUE(res.err.empty());
     }
 }
 

@@ -2,6 +2,8 @@
 #include <QFile>
 #include <QPushButton>
 #include <QScreen>
+#include <csignal>
+#include <sys/resource.h>
 
 #include "app/desktop/layout.h"
 #include "app/desktop/output_folder.h"
@@ -290,6 +292,29 @@ TEST_F(DesktopTest, FailedSaveIsReportedAndTheProgramGoesOn) {
         EXPECT_EQ(f.picture().image(), before);
         QFile::remove(target);
     }
+}
+
+// Fault: a full disk was shown as "Unknown error". A file size limit stands
+// in for it: a write past the limit fails with the system's own reason.
+TEST_F(DesktopTest, AFailedSaveShowsTheSystemsReason) {
+    Form1& f = makeForm(folder());
+    DialogScript dialogs({{"ab"}});
+    f.Form_Load();
+    MessageBoxCloser boxes;
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit previous{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    rlimit small = previous;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    click("Command3");
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_TRUE(boxes.texts[0].contains("File too large")) << boxes.texts[0].toStdString();
+    EXPECT_TRUE(QDir(folder()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_FALSE(f.ended());
 }
 
 TEST(NameDialogPlace, AtItsPlaceUnlessTheScreenIsTooSmall) {

@@ -8,6 +8,7 @@
 
 #include "app/card.h"
 #include "app/icon/icon.h"
+#include "output/greeting.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ QImage standInCard() {
     QImage card(gc::pictureWidth, gc::pictureHeight, QImage::Format_RGB32);
     for (int y = 0; y < card.height(); ++y)
         for (int x = 0; x < card.width(); ++x)
-            card.setPixel(x, y, y >= 490 ? captionColour : x < card.width() / 2 ? leftColour : rightColour);
+            card.setPixel(x, y, y >= gc::captionTop ? captionColour : x < card.width() / 2 ? leftColour : rightColour);
     return card;
 }
 
@@ -29,7 +30,7 @@ TEST(IconSquare, IsASquareOfThePictureAboveTheCaption) {
     const QRect square = gc::icon::iconSquare();
     EXPECT_EQ(square.width(), square.height());
     EXPECT_TRUE(QRect(0, 0, gc::pictureWidth, gc::pictureHeight).contains(square));
-    EXPECT_LT(square.bottom(), 490);
+    EXPECT_LT(square.bottom(), gc::captionTop);
     // Centred, so both halves of the card show.
     EXPECT_LE(std::abs(square.center().x() - gc::pictureWidth / 2), 1);
 }

@@ -70,6 +70,10 @@ programs)
     [ "$got" = "greetcard-cli $version" ] || fail "greetcard-cli --version says '$got'"
     got=$("$prefix/bin/greetcard" --version) || fail "greetcard --version exits with $?"
     [ "$got" = "greetcard $version" ] || fail "greetcard --version says '$got'"
+    # Also after the toolkit's own options.
+    got=$("$prefix/bin/greetcard" -style fusion --version) ||
+        fail "greetcard -style fusion --version exits with $?"
+    [ "$got" = "greetcard $version" ] || fail "greetcard -style fusion --version says '$got'"
 
     "$cli" info ana >"$work/info.json" || fail "greetcard-cli info ana exits with $?"
     [ "$(head -c1 "$work/info.json")" = "{" ] || fail "info does not print a JSON object"

@@ -29,20 +29,21 @@ TEST(Greeting, WhatCanBeAGreeting) {
         {mostTwoByte, nullptr},  // characters are counted, not bytes
         {most + "a", "more than 200 characters"},
         {mostTwoByte + "\u00e9", "more than 200 characters"},
-        {"two\nlines", "control character at position 4"},
-        {"tab\there", "control character at position 4"},
-        {"cr\r", "control character at position 3"},
-        {std::string("nul\0", 4), "control character at position 4"},
-        {"del\x7f", "control character at position 4"},
-        {"\u00e9\xC2\x85", "control character at position 2"},  // next line, a C1 control
-        {"a\u2028b", "control character at position 2"},  // line separator
-        {"a\u2029b", "control character at position 2"},  // paragraph separator
-        {"\xC0\xAF", "not valid UTF-8 (at byte 1)"},      // overlong '/'
-        {"ab\xE0\x80\xAF", "not valid UTF-8 (at byte 3)"},  // overlong, three bytes
+        {std::string(100000, 'a'), "more than 200 characters"},
+        {"two\nlines", "control character (U+000A) at position 4"},
+        {"tab\there", "control character (U+0009) at position 4"},
+        {"cr\r", "control character (U+000D) at position 3"},
+        {std::string("nul\0", 4), "control character (U+0000) at position 4"},
+        {"del\x7f", "control character (U+007F) at position 4"},
+        {"\u00e9\xC2\x85", "control character (U+0085) at position 2"},  // next line, a C1 control
+        {"a\u2028b", "control character (U+2028) at position 2"},  // line separator
+        {"a\u2029b", "control character (U+2029) at position 2"},  // paragraph separator
+        {"\xC0\xAF", "not valid UTF-8"},      // overlong '/'
+        {"ab\xE0\x80\xAF", "not valid UTF-8"},  // overlong, three bytes
         {"\xED\xA0\x80", "not valid UTF-8"},  // a surrogate
         {"\xF4\x90\x80\x80", "not valid UTF-8"},  // above U+10FFFF
         {"\xF5\x80\x80\x80", "not valid UTF-8"},
-        {"end\xE2\x82", "not valid UTF-8 (at byte 4)"},  // cut short
+        {"end\xE2\x82", "not valid UTF-8"},  // cut short
         {"\xC3(", "not valid UTF-8"},  // continuation missing
         {"\x80", "not valid UTF-8"},  // continuation alone
         {"\xFF", "not valid UTF-8"},

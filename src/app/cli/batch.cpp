@@ -1,21 +1,25 @@
 #include <QDir>
 #include <QFont>
-#include <QFile>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <csignal>
+#include <cstring>
 #include <deque>
+#include <fcntl.h>
 #include <filesystem>
-#include <iostream>
 #include <iterator>
 #include <mutex>
+#include <ostream>
 #include <thread>
+#include <unistd.h>
 
 #include "app/animation.h"
 #include "app/cli/commands.h"
 #include "app/cli/name_list.h"
 #include "app/cli/progress.h"
+#include "app/cli/report.h"
 #include "app/headless.h"
 #include "app/version.h"
 #include "output/card_notes.h"
@@ -92,18 +96,14 @@ private:
     struct sigaction previous_[std::size(caught)] {};
 };
 
-std::optional<std::string> readText(const std::string& file, std::string& text) {
-    if (file == "-") {
-        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-        if (std::cin.bad()) return "standard input could not be read";
-        return std::nullopt;
-    }
-    QFile f(QString::fromStdString(file));
-    if (!f.open(QIODevice::ReadOnly)) return f.errorString().toStdString();
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) return f.errorString().toStdString();
-    text = bytes.toStdString();
-    return std::nullopt;
+// The names file's text, or why it cannot be read.
+NamesText readNamesFile(const std::string& file) {
+    if (file == "-") return readNamesText(STDIN_FILENO);
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {{}, std::strerror(errno)};
+    NamesText text = readNamesText(fd);
+    ::close(fd);
+    return text;
 }
 
 std::string paintAndWrite(const std::string& name, const Options& o, const QString& path, ImageFormat format) {
@@ -133,20 +133,19 @@ int defaultJobs() { return std::max(1, static_cast<int>(std::thread::hardware_co
 }  // namespace
 
 int runBatch(const Options& o, std::ostream& err, bool terminal) {
-    std::string text;
-    if (const auto problem = readText(o.namesFile, text)) {
-        err << "greetcard-cli: cannot read '" << o.namesFile << "': " << *problem << '\n';
+    const std::string source = o.namesFile == "-" ? "standard input" : o.namesFile;
+    const NamesText text = readNamesFile(o.namesFile);
+    if (!text.problem.empty()) {
+        report(err, "cannot read " + (o.namesFile == "-" ? source : "'" + source + "'") + ": " + text.problem);
         return 2;
     }
-    const NameList list = readNameList(text);
-    const std::string source = o.namesFile == "-" ? "standard input" : o.namesFile;
+    const NameList list = readNameList(text.text);
     const std::string& dir = *o.output;
 
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec || !std::filesystem::is_directory(dir)) {
-        err << "greetcard-cli: cannot make the folder '" << dir << "': " << (ec ? ec.message() : "not a folder")
-            << '\n';
+        report(err, "cannot make the folder '" + dir + "': " + (ec ? ec.message() : "not a folder"));
         return 1;
     }
 
@@ -193,14 +192,14 @@ int runBatch(const Options& o, std::ostream& err, bool terminal) {
     progress.finish();
     const std::size_t written = done - static_cast<std::size_t>(failed);
     if (done < list.cards.size()) {
-        err << "greetcard-cli: interrupted; " << written << " of " << list.cards.size() << " cards written to '" << dir
-            << "'\n";
+        report(err, "interrupted; " + std::to_string(written) + " of " + std::to_string(list.cards.size()) +
+                        " cards written to '" + dir + "'");
         return 1;
     }
-    err << "greetcard-cli: " << plural(written, "card") << " written to '" << dir << "'";
-    if (failed) err << ", " << failed << " could not be written";
-    if (!list.skipped.empty()) err << ", " << plural(list.skipped.size(), "line") << " skipped";
-    err << '\n';
+    std::string summary = plural(written, "card") + " written to '" + dir + "'";
+    if (failed) summary += ", " + std::to_string(failed) + " could not be written";
+    if (!list.skipped.empty()) summary += ", " + plural(list.skipped.size(), "line") + " skipped";
+    report(err, summary);
     return failed || !list.skipped.empty() ? 1 : 0;
 }
 

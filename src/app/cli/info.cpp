@@ -1,6 +1,7 @@
 #include <ostream>
 
 #include "app/cli/commands.h"
+#include "app/cli/report.h"
 #include "app/headless.h"
 #include "generator/palette.h"
 #include "output/card_notes.h"
@@ -32,14 +33,14 @@ std::string jsonString(const std::string& s) {
 int runInfo(const Options& given, std::ostream& out, std::ostream& err) {
     Options o = given;
     if (o.from) {
-        const auto notes = readImageNotes(QString::fromStdString(*o.from));
-        if (!notes) {
-            err << "greetcard-cli: cannot read '" << *o.from << "' as an image\n";
+        const ReadImageNotes notes = readImageNotes(QString::fromStdString(*o.from), cardNoteKeys());
+        if (!notes.notes) {
+            report(err, "cannot read '" + *o.from + "' as a card: " + notes.problem);
             return 2;
         }
-        const NotesResult read = readCardNotes(*notes);
+        const NotesResult read = readCardNotes(*notes.notes);
         if (!read.notes) {
-            err << "greetcard-cli: '" << *o.from << "' cannot be made again: " << read.problem << '\n';
+            report(err, "'" + *o.from + "' cannot be made again: " + read.problem);
             return 2;
         }
         o.name = read.notes->name;

@@ -34,6 +34,21 @@ struct NameList {
 // newline is dropped, so files saved with CR LF endings read the same.
 NameList readNameList(std::string_view text);
 
+// A names file is read whole before any card is painted, so it is bounded:
+// no name comes near a line of this length, and a file of this size already
+// asks for millions of cards. Past either bound the file is refused, which
+// also stops an endless source such as a device.
+inline constexpr std::size_t maxNamesFileBytes = std::size_t{100} << 20;
+inline constexpr std::size_t maxNamesLineBytes = 4096;
+
+// The text of a names file from an open descriptor (a file, a pipe or
+// standard input), or why it cannot be read.
+struct NamesText {
+    std::string text;
+    std::string problem;  // empty when the text is whole
+};
+NamesText readNamesText(int fd, std::size_t maxBytes = maxNamesFileBytes, std::size_t maxLine = maxNamesLineBytes);
+
 // A card's file name in the output folder: the name with its spaces as '-'.
 // The empty name becomes "_empty", which no name can give, since names hold
 // only a-z and spaces.

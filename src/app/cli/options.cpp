@@ -44,7 +44,8 @@ Usage:
       An empty line is the empty name; a final newline ends the last line
       and starts no new one; a line may end in CR LF. A line that breaks the
       name rules is reported with its number and skipped; a name that
-      appears again is painted once. N worker threads each paint whole cards
+      appears again is painted once. A FILE with a line longer than 4096
+      bytes, or larger than 100 MB, is refused whole. N worker threads each paint whole cards
       (default: one a processor core, 1 to 64). On a terminal a progress bar
       is shown, otherwise one line a card; both on standard error. Ctrl-C
       lets the cards being painted be written whole and starts no more.
@@ -64,11 +65,13 @@ tip1, tip2, tip3, pozic0, fi0, r0, korakfi1, fak1, fak2, fak3. Any number is
 accepted; a selector outside its variants runs variant 1.
 
 The picture name comes from the local clock, or from SOURCE_DATE_EPOCH
-(seconds since 1970, read as UTC) when that is set.
+(whole seconds since 1970, read as UTC, up to the year 9999) when that is
+set and not empty.
 
-Exit status: 0 done, 1 a file or folder could not be written (batch: also
-a line of FILE was skipped, or the batch was interrupted), 2 a mistake in the
-command line or an unreadable FILE.
+Exit status: 0 done, 1 a file or folder or standard output could not be
+written (batch: also a line of FILE was skipped, or the batch was
+interrupted), 2 a mistake in the command line or in SOURCE_DATE_EPOCH, an
+unreadable FILE, or a card --from cannot read.
 )";
 
 namespace {

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <ostream>
 
+#include "runtime/utf8.h"
+
 namespace gc::cli {
 
 namespace {
@@ -54,7 +56,7 @@ void BatchProgress::redraw() {
 
 void BatchProgress::message(const std::string& line) {
     if (terminal_ && drawn_) err_ << '\r' << clearToEnd;
-    err_ << line << '\n';
+    err_ << printableText(line) << '\n';
     if (terminal_) redraw();
     else err_ << std::flush;
 }
@@ -64,7 +66,7 @@ void BatchProgress::cardWritten(const std::string& path) {
     if (terminal_)
         redraw();
     else
-        err_ << "written " << path << '\n' << std::flush;
+        err_ << "written " << printableText(path) << '\n' << std::flush;
 }
 
 void BatchProgress::cardFailed(const std::string& why) {

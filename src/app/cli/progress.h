@@ -19,8 +19,8 @@ class BatchProgress {
 public:
     BatchProgress(std::ostream& err, bool terminal, int total);
 
-    // A message line of its own; on a terminal the progress line is drawn
-    // again below it.
+    // A message line of its own, its control characters escaped; on a
+    // terminal the progress line is drawn again below it.
     void message(const std::string& line);
     void cardWritten(const std::string& path);
     void cardFailed(const std::string& why);

@@ -2,6 +2,7 @@
 
 #include "app/animation.h"
 #include "app/cli/commands.h"
+#include "app/cli/report.h"
 #include "app/headless.h"
 #include "app/version.h"
 #include "output/card_notes.h"
@@ -13,8 +14,7 @@ int runRender(const Options& o, std::ostream& err) {
     const QString path = QString::fromStdString(*o.output);
     const auto format = formatForPath(path);
     if (!format) {
-        err << "greetcard-cli: cannot tell the format of '" << *o.output
-            << "'; the file name must end in " << formatChoices(".") << '\n';
+        report(err, "cannot tell the format of '" + *o.output + "'; the file name must end in " + formatChoices("."));
         return 2;
     }
     HeadlessCard headless(o.name, o.settings, o.scale);
@@ -28,7 +28,7 @@ int runRender(const Options& o, std::ostream& err) {
         problem = writeImageFile(headless.image(), path, *format, cardNotes(headless.card().state(), version));
     }
     if (!problem.empty()) {
-        err << "greetcard-cli: cannot write '" << *o.output << "': " << problem << '\n';
+        report(err, "cannot write '" + *o.output + "': " + problem);
         return 1;
     }
     return 0;

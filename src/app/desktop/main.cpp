@@ -7,10 +7,13 @@
 #include "app/version.h"
 
 int main(int argc, char** argv) {
-    // Answered before the toolkit starts, so it works without a display.
-    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("greetcard %s\n", gc::version);
-        return 0;
+    // Answered before the toolkit starts, so it works without a display, and
+    // wherever it stands among the toolkit's own options.
+    for (int k = 1; k < argc; ++k) {
+        if (std::strcmp(argv[k], "--version") == 0) {
+            std::printf("greetcard %s\n", gc::version);
+            return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+        }
     }
     QApplication app(argc, argv);
     gc::desktop::Form1 form;

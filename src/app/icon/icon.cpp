@@ -1,13 +1,13 @@
 #include "app/icon/icon.h"
 
 #include "app/card.h"
+#include "output/greeting.h"
 
 namespace gc::icon {
 
 namespace {
-// The caption's text line starts 490 pixels down; a few pixels of margin
-// keep the tops of tall letters out of the square.
-constexpr int captionTop = 490;
+// A few pixels of margin above the caption's text line keep the tops of tall
+// letters out of the square.
 constexpr int margin = 6;
 }  // namespace
 

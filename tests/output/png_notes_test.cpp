@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <QBuffer>
+#include <QImage>
+
+#include "output/image_file.h"
+#include "output/png_notes.h"
+
+namespace gc {
+namespace {
+
+const std::string_view wanted[] = {"greetcard-name", "greetcard-params"};
+
+QByteArray bigEndian(std::uint32_t v) {
+    const char b[4] = {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                       static_cast<char>(v)};
+    return QByteArray(b, 4);
+}
+
+// One chunk with its true checksum; `claimed` overrides the length field.
+QByteArray chunk(const char* type, const QByteArray& data, std::optional<std::uint32_t> claimed = {}) {
+    const QByteArray body = QByteArray(type, 4) + data;
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.constData()), static_cast<uInt>(body.size()));
+    return bigEndian(claimed.value_or(static_cast<std::uint32_t>(data.size()))) + body +
+           bigEndian(static_cast<std::uint32_t>(crc));
+}
+
+QByteArray packed(const QByteArray& text) {
+    uLongf size = compressBound(static_cast<uLong>(text.size()));
+    QByteArray out(static_cast<qsizetype>(size), '\0');
+    compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(text.constData()),
+             static_cast<uLong>(text.size()));
+    out.resize(static_cast<qsizetype>(size));
+    return out;
+}
+
+const QByteArray signature(pngSignature, 8);
+const QByteArray header = chunk("IHDR", QByteArray::fromHex("00000001000000010802000000"));
+const QByteArray end = chunk("IEND", {});
+
+PngNotes readBytes(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return readPngNotes(buffer, wanted);
+}
+
+PngNotes readCard(const ImageNotes& notes) {
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    return readBytes(encodeImage(image, ImageFormat::Png, notes));
+}
+
+// The toolkit's writer chooses the chunk: short Latin-1 text as tEXt, long as
+// zTXt, anything else as iTXt. Each comes back byte for byte.
+TEST(PngNotes, WhatTheImageWriterStoresComesBackExactly) {
+    const std::string longParams =
+        "tip1=3 tip2=1 tip3=4 pozic0=139 fi0=-0.25 r0=0.10000000149011612 korakfi1=3.0000000000000001e-05 "
+        "fak1=17.329999923706055 fak2=11.5 fak3=19.25";
+    const std::string texts[] = {
+        "a  b", " ana ", "ana novak ", "", longParams, "\xC5\xA1" "ana \xE2\x9C\xA8", "tab\there", std::string(300, ' '),
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        const PngNotes got = readCard({{"greetcard-name", text}, {"Software", "not wanted"}});
+        EXPECT_EQ(got.problem, "");
+        ASSERT_EQ(got.notes.size(), 1u);
+        EXPECT_EQ(got.notes[0].first, "greetcard-name");
+        EXPECT_EQ(got.notes[0].second, text);
+    }
+}
+
+TEST(PngNotes, EveryKindOfTextChunkAndLatin1) {
+    const QByteArray body = signature + header + chunk("tEXt", QByteArray("greetcard-name\0caf\xE9 a\0b", 23)) +
+                            chunk("zTXt", QByteArray("greetcard-params\0\0", 18) + packed("tip1=2")) +
+                            chunk("IDAT", QByteArray(100, 'x')) + end;
+    const PngNotes got = readBytes(body);
+    EXPECT_EQ(got.problem, "");
+    ASSERT_EQ(got.notes.size(), 2u);
+    // A zero inside a note does not cut it; Latin-1 becomes UTF-8.
+    EXPECT_EQ(got.notes[0].second, std::string("caf\xC3\xA9 a\0b", 9));
+    EXPECT_EQ(got.notes[1].second, "tip1=2");
+
+    const QByteArray itxt = signature + header +
+                            chunk("iTXt", QByteArray("greetcard-name\0\1\0en\0name\0", 25) + packed("\xC5\xA1" "a")) + end;
+    const PngNotes i = readBytes(itxt);
+    EXPECT_EQ(i.problem, "");
+    ASSERT_EQ(i.notes.size(), 1u);
+    EXPECT_EQ(i.notes[0].second, "\xC5\xA1" "a");
+}
+
+TEST(PngNotes, DamagedAndHostileFilesAreRefusedWithinBounds) {
+    QByteArray badCrc = chunk("tEXt", QByteArray("greetcard-name\0ana", 18));
+    badCrc[badCrc.size() - 1] = static_cast<char>(badCrc[badCrc.size() - 1] ^ 1);
+    const struct {
+        const char* why;
+        QByteArray bytes;
+        const char* says;
+    } rows[] = {
+        {"not a PNG", "BM and then some", "not a PNG"},
+        // A 59-byte file whose note claims 2 GB.
+        {"claims more than the file", signature + header + chunk("tEXt", "greetcard-name", 0x7FFFFFFF),
+         "claims 2147483647 bytes, more than the file holds"},
+        {"length past 2^31", signature + chunk("tEXt", "x", 0xFFFFFFF0), "more than the file holds"},
+        {"no end chunk", signature + header, "ends before its last chunk"},
+        {"a note too long", signature + chunk("tEXt", "greetcard-name" + QByteArray(1, '\0') + QByteArray(5000, 'a')) + end,
+         "greetcard-name is longer than 4096 bytes"},
+        {"a packed note that unpacks to a megabyte",
+         signature + chunk("zTXt", QByteArray("greetcard-name\0\0", 16) + packed(QByteArray(1 << 20, 'a'))) + end,
+         "is longer than 4096 bytes"},
+        {"a packed note that does not unpack",
+         signature + chunk("zTXt", QByteArray("greetcard-name\0\0", 16) + "not zlib at all") + end, "does not unpack"},
+        {"a packed note cut short",
+         signature + chunk("zTXt", QByteArray("greetcard-name\0\0", 16) + packed(QByteArray(500, 'a')).left(8)) + end,
+         "does not unpack"},
+        {"an unknown packing", signature + chunk("zTXt", QByteArray("greetcard-name\0\7", 16) + packed("a")) + end,
+         "unknown way"},
+        {"a wrong checksum", signature + badCrc + end, "checksum"},
+        {"UTF-8 that is not", signature + chunk("iTXt", QByteArray("greetcard-name\0\0\0\0\0\xC1\xA1", 21)) + end,
+         "not UTF-8"},
+        {"an iTXt without its fields", signature + chunk("iTXt", QByteArray("greetcard-name\0\0\0en", 19)) + end,
+         "has no end"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.why);
+        const PngNotes got = readBytes(r.bytes);
+        EXPECT_NE(got.problem.find(r.says), std::string::npos) << got.problem;
+    }
+}
+
+TEST(PngNotes, ChunksNotAskedForAreSteppedOverUnread) {
+    // A large foreign comment, even one with a bad checksum, costs nothing.
+    QByteArray foreign = chunk("tEXt", "Comment" + QByteArray(1, '\0') + QByteArray(100000, 'c'));
+    foreign[foreign.size() - 1] = 0;
+    const QByteArray body = signature + header + foreign + chunk("tEXt", QByteArray("greetcard-namex\0a", 17)) +
+                            chunk("tEXt", QByteArray("greetcard-name\0ana", 18)) + end;
+    const PngNotes got = readBytes(body);
+    EXPECT_EQ(got.problem, "");
+    ASSERT_EQ(got.notes.size(), 1u);
+    EXPECT_EQ(got.notes[0].second, "ana");
+}
+
+}  // namespace
+}  // namespace gc

@@ -292,6 +292,24 @@ std::string fileWith(const QTemporaryDir& dir, const char* name, const QByteArra
     return f.fileName().toStdString();
 }
 
+TEST(CliNotes, AGreetingIsRecordedAndGivenBack) {
+    QTemporaryDir dir;
+    const std::string own = dir.filePath("own.png").toStdString(), plain = dir.filePath("plain.png").toStdString();
+    const std::string greeting = "sre\u010dno 2027 \u00e4\u00f6\u00fc \u00f1 \u0142 \u00df";
+    ASSERT_EQ(runCli({"render", "ana", "-o", own, "--greeting", greeting}).status, 0);
+    ASSERT_EQ(runCli({"render", "ana", "-o", plain}).status, 0);
+    const auto fromCard = runCli({"info", "--from", own});
+    ASSERT_EQ(fromCard.status, 0) << fromCard.err;
+    EXPECT_EQ(fromCard.out, runCli({"info", "ana", "--greeting", greeting}).out);
+    // A greeting given with --from still has the last word.
+    EXPECT_NE(runCli({"info", "--from", own, "--greeting", "hi"}).out.find("\"greeting\": \"hi\""), std::string::npos);
+    // A card with the default caption carries no greeting note at all.
+    QFile file(QString::fromStdString(plain));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains("greetcard-greeting"));
+    EXPECT_NE(runCli({"info", "--from", plain}).out.find("\"greeting\": \"zelim ti"), std::string::npos);
+}
+
 TEST(CliNotes, FilesThatCannotBeReadBack) {
     QTemporaryDir dir;
     const std::string bmp = dir.filePath("card.bmp").toStdString();

@@ -118,7 +118,7 @@ std::string paintAndWrite(const std::string& name, const Options& o, const QStri
         }
         headless.card().newpicture();
         return writeImageFile(headless.picture().image(), path, format,
-                              cardNotes(headless.card().state(), gc::version));
+                              cardNotes(headless.card().state(), gc::version, o.greeting));
     } catch (const std::exception& e) {
         return e.what();
     }

@@ -25,7 +25,8 @@ int runRender(const Options& o, std::ostream& err) {
         problem = animation.bytes.isEmpty() ? animation.problem : writeFileAtomically(path, animation.bytes);
     } else {
         headless.card().newpicture();
-        problem = writeImageFile(headless.image(), path, *format, cardNotes(headless.card().state(), version));
+        problem = writeImageFile(headless.image(), path, *format,
+                                 cardNotes(headless.card().state(), version, o.greeting));
     }
     if (!problem.empty()) {
         report(err, "cannot write '" + *o.output + "': " + problem);

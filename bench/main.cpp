@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <iostream>
 
+#include "animation.h"
 #include "median_table.h"
 #include "desktop_pass.h"
 #include "picture_pass.h"
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     gc::bench::registerPicturePasses();
     gc::bench::registerDesktopPasses();
+    gc::bench::registerAnimations();
     gc::bench::MedianTable reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printTable(std::cout);

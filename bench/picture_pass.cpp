@@ -2,15 +2,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <thread>
-
 #include "app/headless.h"
 #include "generator/params.h"
 #include "median_table.h"
 #include "output/greeting.h"
 #include "painter_surface.h"
 #include "render/scan.h"
+#include "runtime/core_count.h"
 
 namespace gc::bench {
 
@@ -72,7 +70,7 @@ void configure(benchmark::internal::Benchmark* b) {
 }  // namespace
 
 void registerPicturePasses() {
-    const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    const int cores = coreCount();
     for (const char* name : names) {
         configure(benchmark::RegisterBenchmark(passName(oneThread, name).c_str(), ours, name, 1));
         if (cores > 1) configure(benchmark::RegisterBenchmark(passName(allCores, name).c_str(), ours, name, cores));

@@ -12,6 +12,9 @@ packages=(cmake ninja-build g++ qt6-base-dev libgtest-dev libgmock-dev libbenchm
           fonts-dejavu-core xvfb xauth
           libwebp-dev pkg-config     # animated WebP cards (encoder, and the demuxer in the tests)
           zlib1g-dev                     # reading the packed text notes of PNG cards
+          libxcb1-dev                    # the desktop program: notices its window destroyed from outside
+          xdotool                        # desktop tests: destroy the window from outside, under Xvfb
+          poppler-utils                  # desktop tests: render and take apart a printed PDF page
           desktop-file-utils groff-base  # the install tests: entry validator, man formatter
           time                           # bench/whole_process.sh: peak memory
           dpkg-dev file                  # the Debian package: cpack finds the programs and their libraries

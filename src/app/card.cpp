@@ -55,9 +55,13 @@ bool Card::newpicture(const PixelObserver& observer) {
     return true;
 }
 
+void Card::bringPictureUpToDate() {
+    if (fast_) fast_->catchUp();
+}
+
 void Card::copyForSave() {
     // A save pressed during a pass copies every row painted so far.
-    if (fast_) fast_->catchUp();
+    bringPictureUpToDate();
     const int lastColumn = static_cast<int>(s_.sir.num());
     const int lastRow = static_cast<int>(s_.vis.num());
     for (int column = 0; column <= lastColumn; ++column) {
@@ -68,6 +72,9 @@ void Card::copyForSave() {
         }
         p_.window.drawLine(column + 31, 560, column + 31, 567, composeRgb(255, 255, 255));
         p_.window.drawLine(column + 29, 560, column + 29, 567, composeRgb(0, 0, 0));
+        // The save does not yield, so the tick would otherwise show only
+        // where it ends.
+        p_.window.showNow();
     }
     s_.i = Value::i16(static_cast<std::int16_t>(lastColumn + 1));
     s_.j = Value::i16(static_cast<std::int16_t>(lastRow + 1));

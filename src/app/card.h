@@ -10,6 +10,7 @@
 #include "generator/param_slots.h"
 #include "render/scan.h"
 #include "runtime/clock.h"
+#include "runtime/core_count.h"
 #include "runtime/generator.h"
 #include "runtime/platform.h"
 #include "seed/name.h"
@@ -58,7 +59,8 @@ public:
     void abandonPasses() { ++passesStarted_; }
 
     // How many threads a picture pass may use (at least 1). Batch rendering
-    // runs one card per thread with 1; a single card uses every core.
+    // runs one card per thread with 1; a single card uses every core unless
+    // told.
     void setThreads(int threads);
     int threads() const { return threads_; }
 
@@ -72,6 +74,11 @@ public:
     // setparams followed by the overrides.
     void drawParams();
 
+    // Called from inside a yield by a command that reads the picture: draws
+    // what the running pass still holds back, so the picture shows every row
+    // above the one about to be painted.
+    void bringPictureUpToDate();
+
     // The first half of saving: copies the picture point by point into the
     // hidden copy, moving the progress tick along below the picture.
     void copyForSave();
@@ -83,7 +90,7 @@ private:
     std::vector<ParamSetting> overrides_;
     std::optional<std::string> greeting_;
     unsigned passesStarted_ = 0;
-    int threads_ = 2;
+    int threads_ = coreCount();
     std::unique_ptr<FastScan> fast_;
 };
 

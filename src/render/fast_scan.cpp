@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "render/stroke_bands.h"
 #include "runtime/raster_cover.h"
 
 #if defined(__linux__)
@@ -19,18 +20,7 @@ namespace gc {
 
 namespace {
 
-// A position's two strokes, ready for the rasteriser. Rounded stroke ends lie
-// within the rasteriser's coordinate limit, so they fit 16 bits.
-struct Line16 {
-    std::int16_t x1, y1, x2, y2;
-};
-
-struct PositionStrokes {
-    Line16 lines[2];
-    std::uint32_t pixel;
-    std::uint8_t drawn;  // bit k: stroke k is drawn
-};
-
+// A position's two strokes, ready for the rasteriser.
 PositionStrokes strokesOf(const PlotLocals& p) {
     PositionStrokes out{};
     out.pixel = 0xFF000000u | p.colour;
@@ -73,6 +63,7 @@ struct Pass {
     std::size_t index(int row, int column) const {
         return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(column);
     }
+    StrokeRows view() const { return StrokeRows{strokes, lastRow + 1, columns}; }
 };
 
 // Walks the positions of a chunk in scan order on the chunk's own state, up
@@ -211,168 +202,6 @@ void computePositions(Pass& pass, Workers& workers) {
     }
 }
 
-// How far a stroke reaches from its position's row.
-constexpr int reach = 101;
-
-// Batches of fewer rows are drawn front to back: keeping coverage would cost
-// more than the pixels it saves.
-constexpr int coveredBatchRows = 8;
-
-// Draws the strokes of rows first..last, in scan order, that reach the clip.
-void drawFrontToBack(const Pass& pass, const PixelBuffer& buf, int first, int last, const ClipRect& clip) {
-    const int fromRow = std::max(first, clip.top - reach), toRow = std::min(last, clip.bottom + reach);
-    if (fromRow > toRow || clip.left > clip.right || clip.top > clip.bottom) return;
-    for (std::size_t n = pass.index(fromRow, 0), to = pass.index(toRow, pass.lastColumn); n <= to; ++n) {
-        const PositionStrokes& p = pass.strokes[n];
-        for (int k = 0; k < 2; ++k) {
-            if (!(p.drawn & (1u << k))) continue;
-            const Line16& l = p.lines[k];
-            if (std::max(l.y1, l.y2) < clip.top || std::min(l.y1, l.y2) > clip.bottom) continue;
-            if (std::max(l.x1, l.x2) < clip.left || std::min(l.x1, l.x2) > clip.right) continue;
-            rasterLine(buf, clip, IntLine{l.x1, l.y1, l.x2, l.y2}, p.pixel);
-        }
-    }
-}
-
-// Draws rows of strokes back to front into a coverage, from the position
-// `start` down to the first that can reach its clip. Before each position it
-// answers a thread that asks for work by handing it the lower half of the
-// rows still open.
-class BackToFront {
-public:
-    static constexpr int none = -1, closed = -2;
-    static constexpr long waiting = -1, refused = -2;
-
-    BackToFront(const Pass& pass, const PixelBuffer& buf, std::vector<Coverage>& covers, int first, int threads)
-        : pass_(pass), buf_(buf), covers_(covers), first_(first), asks_(static_cast<std::size_t>(threads)),
-          answers_(static_cast<std::size_t>(threads)) {
-        for (auto& a : asks_) a.store(closed);
-        for (auto& a : answers_) a.store(waiting);
-    }
-
-    // Thread t draws into its coverage, already set up, from position start.
-    void draw(int t, std::size_t start) {
-        Coverage& cover = covers_[static_cast<std::size_t>(t)];
-        std::atomic<int>& ask = asks_[static_cast<std::size_t>(t)];
-        ask.store(none, std::memory_order_release);
-        const std::size_t from = pass_.index(std::max(first_, cover.clip().top - reach), 0);
-        for (std::size_t n = start + 1; n-- > from && !cover.complete();) {
-            if (const int thief = ask.load(std::memory_order_acquire); thief >= 0) answer(t, thief, n, false);
-            const PositionStrokes& p = pass_.strokes[n];
-            for (int k = 1; k >= 0; --k)
-                if (p.drawn & (1u << k)) {
-                    const Line16& l = p.lines[k];
-                    cover.draw(buf_, IntLine{l.x1, l.y1, l.x2, l.y2}, p.pixel);
-                }
-        }
-        if (const int thief = ask.exchange(closed, std::memory_order_acq_rel); thief >= 0) answer(t, thief, 0, true);
-    }
-
-    // Thread t, out of work, takes over rows from the others until none has
-    // any to give.
-    void help(int t) {
-        std::vector<bool> refusedBy(asks_.size(), false);
-        for (;;) {
-            bool anyOpen = false;
-            int victim = -1;
-            for (std::size_t v = 0; v < asks_.size() && victim < 0; ++v) {
-                if (static_cast<int>(v) == t || refusedBy[v]) continue;
-                int expected = none;
-                if (asks_[v].compare_exchange_strong(expected, t, std::memory_order_acq_rel)) victim = static_cast<int>(v);
-                else if (expected != closed) anyOpen = true;
-            }
-            if (victim < 0) {
-                if (!anyOpen) return;
-                std::this_thread::yield();
-                continue;
-            }
-            std::atomic<long>& answer = answers_[static_cast<std::size_t>(t)];
-            long start;
-            while ((start = answer.load(std::memory_order_acquire)) == waiting) std::this_thread::yield();
-            answer.store(waiting, std::memory_order_relaxed);
-            if (start == refused) {
-                refusedBy[static_cast<std::size_t>(victim)] = true;
-                continue;
-            }
-            draw(t, static_cast<std::size_t>(start));
-        }
-    }
-
-private:
-    // Thread t answers a thread that asked it for work: position n is the
-    // next it draws, and the other starts there too. A thread that has
-    // finished has nothing to give.
-    void answer(int t, int thief, std::size_t n, bool finished) {
-        Coverage& cover = covers_[static_cast<std::size_t>(t)];
-        const int cut = finished ? -1 : cover.middleOpenRow();
-        std::atomic<long>& reply = answers_[static_cast<std::size_t>(thief)];
-        if (cut >= 0) {
-            cover.splitOff(cut, covers_[static_cast<std::size_t>(thief)]);
-            reply.store(static_cast<long>(n), std::memory_order_release);
-        } else {
-            reply.store(refused, std::memory_order_release);
-        }
-        if (!finished) asks_[static_cast<std::size_t>(t)].store(none, std::memory_order_release);
-    }
-
-    const Pass& pass_;
-    const PixelBuffer& buf_;
-    std::vector<Coverage>& covers_;
-    int first_;
-    std::vector<std::atomic<int>> asks_;      // per thread: who asks it for work
-    std::vector<std::atomic<long>> answers_;  // per thread: where to start, when given work
-};
-
-// Draws the strokes of rows first..last over what the picture holds, part by
-// part of the surface, each part going to whichever thread is free. Within a
-// part the strokes of a large batch are drawn back to front: the last of them
-// to reach a pixel is the one that shows, as if each were drawn in scan
-// order. A thread that runs out of parts takes over rows from another.
-void drawRows(const Pass& pass, const PixelBuffer& buf, Workers& workers, std::vector<Coverage>& covers, int first,
-              int last, const std::vector<ClipRect>& parts) {
-    std::atomic<std::size_t> next{0};
-    if (last - first + 1 < coveredBatchRows) {
-        workers.run([&](int) {
-            for (std::size_t k = next++; k < parts.size(); k = next++) drawFrontToBack(pass, buf, first, last, parts[k]);
-        });
-        return;
-    }
-    BackToFront team(pass, buf, covers, first, workers.size());
-    workers.run([&](int t) {
-        for (std::size_t k = next++; k < parts.size(); k = next++) {
-            const ClipRect& clip = parts[k];
-            covers[static_cast<std::size_t>(t)].reset(clip);
-            if (clip.left > clip.right || clip.top > clip.bottom) continue;
-            team.draw(t, pass.index(std::min(last, clip.bottom + reach), pass.lastColumn));
-        }
-        team.help(t);
-    });
-}
-
-// Side by side columns over the rows that strokes of rows first..last reach.
-// The positions of a row are spread evenly over its columns, so each part
-// gets about the same work.
-std::vector<ClipRect> columnParts(int first, int last, const PixelBuffer& buf, int parts) {
-    const int top = std::max(0, first - reach), bottom = std::min(buf.height - 1, last + reach);
-    std::vector<ClipRect> out;
-    for (int k = 0; k < parts; ++k) out.push_back(ClipRect{buf.width * k / parts, top, buf.width * (k + 1) / parts - 1, bottom});
-    return out;
-}
-
-// For the whole picture: bands of rows of equal height, cut between rows of
-// coverage tiles. Drawn back to front, a band's work is about the area it
-// has to cover, not the strokes that cross it.
-std::vector<ClipRect> rowBands(const PixelBuffer& buf, int parts) {
-    std::vector<ClipRect> out;
-    int top = 0;
-    for (int k = 1; k <= parts; ++k) {
-        const int cut = k == parts ? buf.height : buf.height * k / parts / Coverage::tileSize * Coverage::tileSize;
-        out.push_back(ClipRect{0, top, buf.width - 1, cut - 1});
-        top = cut;
-    }
-    return out;
-}
-
 }  // namespace
 
 struct FastScan::StrokeBuffer {
@@ -432,6 +261,7 @@ bool FastScan::scan(PictureState& s, Surface& picture, Host& host, const ScanGat
         pass.chunks.push_back(Chunk{(pass.lastRow + 1) * c / chunkCount, (pass.lastRow + 1) * (c + 1) / chunkCount - 1,
                                     {}, {}, -1});
     computePositions(pass, workers_);
+    if (tookShared) strokes_ = pass.view();
 
     // Strokes are drawn in batches of rows, as late as they may be: before a
     // yield at which the picture is shown, when a command inside a yield asks
@@ -443,7 +273,7 @@ bool FastScan::scan(PictureState& s, Surface& picture, Host& host, const ScanGat
         const int first = running.drawnTo + 1;
         const auto parts = first == 0 && row == pass.lastRow ? rowBands(*buf, workers_.size())
                                                              : columnParts(first, row, *buf, workers_.size());
-        drawRows(pass, *buf, workers_, covers_, first, row, parts);
+        drawStrokeRows(pass.view(), *buf, workers_, covers_, first, row, parts);
         running.drawnTo = row;
     };
     // A pass started inside another's yield clears the picture: what the

@@ -9,19 +9,18 @@
 //    fails and keeps it NaN. Once all six inherited slots hold numbers again
 //    the chunk's results are the true ones; the few positions before that
 //    are run again, in order, from the previous chunk's true end state.
-// 2. The strokes are drawn in batches of rows, the surface split into parts
-//    handed to the threads. Within a part a batch is drawn back to front,
-//    writing only pixels that no later stroke of the batch reaches: the
-//    picture is that of drawing them in scan order. A thread out of work
-//    takes over rows that another has still to cover. A batch is drawn when
-//    the picture must be up to date: before a yield at which the host shows
-//    it, when a command inside a yield asks for it, and at the end.
+// 2. The strokes are drawn in batches of rows by the same team
+//    (render/stroke_bands.h), giving the picture of drawing them in scan
+//    order. A batch is drawn when the picture must be up to date: before a
+//    yield at which the host shows it, when a command inside a yield asks
+//    for it, and at the end.
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "app/state.h"
 #include "render/scan.h"
+#include "render/stroke_rows.h"
 #include "runtime/platform.h"
 #include "runtime/raster_cover.h"
 #include "runtime/workers.h"
@@ -42,6 +41,11 @@ public:
     // painted. A command that reads the picture calls this first.
     void catchUp();
 
+    // The strokes the last pass worked out, one entry per position in scan
+    // order: what the plain scan would draw at each position. Valid until the
+    // next pass; a pass run inside another's yield keeps its own to itself.
+    StrokeRows strokes() const { return strokes_; }
+
 private:
     // The pass now running; the innermost when one runs inside another's yield.
     struct Running {
@@ -56,6 +60,7 @@ private:
     // and makes its own.
     std::unique_ptr<StrokeBuffer> buffer_;
     bool bufferTaken_ = false;
+    StrokeRows strokes_;
     Workers workers_;
     std::vector<Coverage> covers_;  // one per thread
 };

@@ -49,6 +49,9 @@ public:
     virtual ~Window() = default;
     virtual void drawLine(int x1, int y1, int x2, int y2, Rgb colour) = 0;
     virtual void print(int x, int y, std::string_view text) = 0;
+    // Puts what has been drawn so far on the screen at once, without handling
+    // any other event: a command that does not yield shows its progress so.
+    virtual void showNow() {}
 };
 
 // Lets the window system handle pending events in the middle of a scan.

@@ -72,13 +72,35 @@ TEST(CardRender, CaptionIsWrittenOnceOverThePicture) {
 namespace gc {
 namespace {
 
+// The whole card drawn on the given picture surface.
+void paintCard(Surface& picture, const std::string& name) {
+    ImageSurface copy(pictureWidth, pictureHeight);
+    NoWindow window;
+    NoYield host;
+    GivenName dialog(name);
+    FixedClock clock("01-03-2010", "14:05:09");
+    Card card(Platform{picture, copy, window, host, dialog, clock});
+    card.setup();
+    card.askname();
+    card.makepalette();
+    ASSERT_TRUE(card.newpicture());
+}
+
 TEST(PrintScale, ScaleOneIsTodaysCardAndLargerScalesKeepThePicture) {
     HeadlessCard plain("ana novak");
     plain.card().newpicture();
-    // A scaled surface at 1 draws through the plain scan; it must be the same.
-    HeadlessCard one("ana novak", {}, 1);
-    one.card().newpicture();
-    EXPECT_TRUE(one.image() == plain.image());
+    // The print surface at scale 1 has no pixel access, so the card goes
+    // through the plain scan and the surface's own lines and text; it must
+    // still be today's card to the pixel.
+    for (const char* name : {"ana novak", "", "zoe"}) {
+        SCOPED_TRACE(name);
+        ImageSurface today(pictureWidth, pictureHeight);
+        paintCard(today, name);
+        ScaledSurface one(pictureWidth, pictureHeight, 1);
+        paintCard(one, name);
+        ASSERT_EQ(one.image().size(), today.image().size());
+        EXPECT_TRUE(one.image() == today.image());
+    }
 
     HeadlessCard four("ana novak", {}, 4);
     four.card().newpicture();

@@ -7,6 +7,9 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QWindow>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -123,16 +126,16 @@ private:
     QTimer timer_;
 };
 
-// The card that the engine alone paints for a name.
-inline QImage headlessPicture(const std::string& name) {
-    HeadlessCard h(name);
+// The card that the engine alone paints for a name, at a print scale.
+inline QImage headlessPicture(const std::string& name, int scale = 1) {
+    HeadlessCard h(name, {}, scale);
     EXPECT_TRUE(h.card().newpicture());
-    return h.picture().image();
+    return h.image();
 }
 
 // The engine's picture of a name when its pass is ended at the yield before
 // the given row: the rows above it and nothing else.
-inline QImage headlessPictureUpTo(const std::string& name, int row) {
+inline QImage headlessPictureUpTo(const std::string& name, int row, int scale = 1) {
     struct StopAt final : Host {
         Card* card = nullptr;
         int yields = 0, stopRow = 0;
@@ -140,7 +143,8 @@ inline QImage headlessPictureUpTo(const std::string& name, int row) {
             if (yields++ == stopRow) card->abandonPasses();
         }
     } host;
-    ImageSurface picture(pictureWidth, pictureHeight), copy(pictureWidth, pictureHeight);
+    ScaledSurface picture(pictureWidth, pictureHeight, scale);
+    ImageSurface copy(pictureWidth, pictureHeight);
     NoWindow window;
     GivenName dialog(name);
     FixedClock clock("01-03-2010", "14:05:09");
@@ -175,6 +179,18 @@ protected:
         return *b;
     }
     void click(const char* name) { QTest::mouseClick(&button(name), Qt::LeftButton); }
+    // Keys reach the window's shortcuts only while it is the active window.
+    void pressKeys(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        form->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        QTest::keyClick(form.get(), key, modifiers);
+    }
+    // Opens the window on another screen than the first.
+    void putOn(QScreen* screen) {
+        ASSERT_NE(screen, nullptr);
+        form->winId();
+        form->windowHandle()->setScreen(screen);
+    }
 
     QTemporaryDir dir;
     std::unique_ptr<Form1> form;

@@ -66,7 +66,7 @@ TEST_F(DesktopTest, ControlsSitWhereTheyBelongInTabOrder) {
         while (!(next->focusPolicy() & Qt::TabFocus)) next = next->nextInFocusChain();
         EXPECT_EQ(next, tabOrder[k + 1]) << rows[k].name;
     }
-    EXPECT_EQ(button("Command3").toolTip(), QDir::toNativeSeparators(folder()));
+    EXPECT_EQ(button("Command3").toolTip().section('\n', 0, 0), QDir::toNativeSeparators(folder()));
 }
 
 TEST_F(DesktopTest, StartUpPaintsTheCardOfTheNameTypedIntoTheDialog) {
@@ -173,7 +173,7 @@ TEST_F(DesktopTest, OutputFolderIsWimgxInTheHomeFolder) {
     const QString mapped = defaultOutputFolder();
     form = std::make_unique<Form1>();
     const QString used = form->outputFolder();
-    const QString tip = button("Command3").toolTip();
+    const QString tip = button("Command3").toolTip().section('\n', 0, 0);
     qputenv("HOME", home);
     EXPECT_EQ(mapped, dir.path() + "/wimgx");
     EXPECT_EQ(used, mapped);

@@ -5,6 +5,8 @@
 #include <set>
 
 #include "app/card.h"
+#include "app/headless.h"
+#include "render/fast_scan.h"
 #include "runtime/clock.h"
 #include "plain_surface.h"
 #include "runtime/image_surface.h"
@@ -90,30 +92,101 @@ TEST_P(EveryVariant, FastPictureIsThePlainOne) {
 
 INSTANTIATE_TEST_SUITE_P(BaseVariants, EveryVariant, ::testing::Range(1, 16));
 
+// Cards whose positions fail statements where the fast pass's chunks meet,
+// so that what a chunk's first positions inherit matters.
+struct ChunkEdgeCase {
+    const char* name;
+    std::vector<std::string> set;
+};
+const ChunkEdgeCase chunkEdgeCases[] = {
+    {"", {}},
+    {"janez novak", {}},
+    {"zzzzzzzzzz", {"pozic0=1e9"}},  // palette rows out of range: black strokes
+    // fit is exactly 0 at every position: colour-index variant 3 fails
+    // everywhere and barva keeps the previous picture's value throughout.
+    {"ana", {"tip3=3", "fi0=0", "korakfi1=0"}},
+    // fit reaches exactly 0 at the first position of a row, where chunks
+    // begin: one failing position right at a chunk's start.
+    {"ana", {"tip3=3", "korakfi1=1", "fi0=-45566"}},
+    {"ana", {"tip3=3", "korakfi1=1", "fi0=-91832"}},
+    {"ana", {"tip3=3", "korakfi1=1", "fi0=-138098"}},
+    {"ana", {"tip3=3", "korakfi1=1", "fi0=-184364"}},
+    // The centre on the origin: fi fails at x = 0 on every row.
+    {"ana", {"r0=0", "tip1=2"}},
+    {"ana", {"tip1=0", "tip2=-3", "tip3=1e9"}},
+};
+
 TEST(FastScan, NamesAndInheritedValuesAcrossChunks) {
-    const struct {
-        const char* name;
-        std::vector<std::string> set;
-    } rows[] = {
-        {"", {}},
-        {"janez novak", {}},
-        {"zzzzzzzzzz", {"pozic0=1e9"}},  // palette rows out of range: black strokes
-        // fit is exactly 0 at every position: colour-index variant 3 fails
-        // everywhere and barva keeps the previous picture's value throughout.
-        {"ana", {"tip3=3", "fi0=0", "korakfi1=0"}},
-        // fit reaches exactly 0 at the first position of a row, where chunks
-        // begin: one failing position right at a chunk's start.
-        {"ana", {"tip3=3", "korakfi1=1", "fi0=-45566"}},
-        {"ana", {"tip3=3", "korakfi1=1", "fi0=-91832"}},
-        {"ana", {"tip3=3", "korakfi1=1", "fi0=-138098"}},
-        {"ana", {"tip3=3", "korakfi1=1", "fi0=-184364"}},
-        // The centre on the origin: fi fails at x = 0 on every row.
-        {"ana", {"r0=0", "tip1=2"}},
-        {"ana", {"tip1=0", "tip2=-3", "tip3=1e9"}},
-    };
-    for (const auto& r : rows) {
+    for (const auto& r : chunkEdgeCases) {
         SCOPED_TRACE(r.name);
         expectSamePicture(r.name, r.set);
+    }
+}
+
+// What the plain scan draws at a position, in the fast pass's terms. The
+// colour counts only where a stroke is drawn.
+PositionStrokes drawnBy(const PlotLocals& p) {
+    PositionStrokes out{};
+    for (int k = 0; k < 2; ++k) {
+        const Stroke& st = p.strokes[static_cast<std::size_t>(k)];
+        const auto l = st.drawn ? roundLine(st.x1, st.y1, st.x2, st.y2) : std::nullopt;
+        if (!l) continue;
+        out.lines[k] = Line16{static_cast<std::int16_t>(l->x1), static_cast<std::int16_t>(l->y1),
+                              static_cast<std::int16_t>(l->x2), static_cast<std::int16_t>(l->y2)};
+        out.drawn |= static_cast<std::uint8_t>(1u << k);
+        out.pixel = 0xFF000000u | p.colour;
+    }
+    return out;
+}
+
+bool sameDrawing(const PositionStrokes& a, const PositionStrokes& b) {
+    if (a.drawn != b.drawn || (a.drawn && a.pixel != b.pixel)) return false;
+    for (int k = 0; k < 2; ++k) {
+        const Line16 &l = a.lines[k], &m = b.lines[k];
+        if ((a.drawn & (1u << k)) && (l.x1 != m.x1 || l.y1 != m.y1 || l.x2 != m.x2 || l.y2 != m.y2)) return false;
+    }
+    return true;
+}
+
+// Later strokes paint over most of a picture, so equal pictures can hide a
+// wrong stroke: here every position's strokes are compared with those the
+// plain scan draws there.
+TEST(FastScan, EveryPositionDrawsThePlainScansStrokes) {
+    for (const auto& r : chunkEdgeCases) {
+        SCOPED_TRACE(std::string("'") + r.name + "' " + ::testing::PrintToString(r.set));
+        HeadlessCard card(r.name, settings(r.set));
+        card.card().drawParams();
+        const PictureState start = card.card().state();
+        NoYield host;
+
+        PictureState plain = start;
+        ImageSurface plainPicture(700, 525);
+        std::vector<PositionStrokes> want;
+        scanpixels(plain, plainPicture, host, {},
+                   [&want](const PictureState&, const PlotLocals& p) { want.push_back(drawnBy(p)); });
+
+        // Four threads' chunks begin on every row where one or two threads'
+        // chunks begin; three threads' elsewhere.
+        for (int threads : {1, 3, 4}) {
+            SCOPED_TRACE("threads " + std::to_string(threads));
+            PictureState s = start;
+            ImageSurface picture(700, 525);
+            FastScan fast(threads);
+            ASSERT_TRUE(fast.scan(s, picture, host, {}));
+            const StrokeRows got = fast.strokes();
+            ASSERT_EQ(static_cast<std::size_t>(got.rows) * static_cast<std::size_t>(got.columns), want.size());
+            long wrong = 0;
+            std::string first;
+            for (std::size_t n = 0; n < want.size(); ++n) {
+                if (sameDrawing(got.strokes[n], want[n])) continue;
+                if (wrong++ == 0)
+                    first = "row " + std::to_string(n / static_cast<std::size_t>(got.columns)) + " column " +
+                            std::to_string(n % static_cast<std::size_t>(got.columns));
+            }
+            EXPECT_EQ(wrong, 0) << "first at " << first;
+            expectSameSlots(s, plain);
+            EXPECT_TRUE(picture.image() == plainPicture.image());
+        }
     }
 }
 

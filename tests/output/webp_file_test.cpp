@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "output/image_file.h"
 #include "output/webp_file.h"
 #include "webp_decode.h"
 
@@ -88,6 +89,8 @@ TEST(WebpStill, DecodesToThePicture) {
     ASSERT_TRUE(got.ok);
     ASSERT_EQ(got.frames.size(), 1u);
     EXPECT_TRUE(got.frames[0] == image);
+    // What a save of the one picture writes, as the desktop's "save as" does.
+    EXPECT_EQ(encodeImage(image, ImageFormat::Webp), bytes);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "app/version.h"
 #include "output/card_notes.h"
 #include "output/image_file.h"
+#include "runtime/core_count.h"
 
 namespace gc::cli {
 
@@ -128,8 +129,6 @@ std::string plural(std::size_t n, const std::string& noun) {
     return std::to_string(n) + ' ' + noun + (n == 1 ? "" : "s");
 }
 
-int defaultJobs() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
-
 }  // namespace
 
 int runBatch(const Options& o, std::ostream& err, bool terminal) {
@@ -166,7 +165,9 @@ int runBatch(const Options& o, std::ostream& err, bool terminal) {
     // workers share it.
     captionFont(12);
 
-    const int jobs = std::min<int>(o.jobs ? o.jobs : defaultJobs(), static_cast<int>(list.cards.size()));
+    // A worker holds a card's picture and strokes (some 12 MB); more workers
+    // than cores paint no faster and only add to that.
+    const int jobs = std::min({o.jobs ? o.jobs : coreCount(), coreCount(), static_cast<int>(list.cards.size())});
     FinishedQueue finished(jobs);
     std::atomic<std::size_t> next{0};
     const auto work = [&] {

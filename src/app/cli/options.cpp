@@ -45,8 +45,9 @@ Usage:
       and starts no new one; a line may end in CR LF. A line that breaks the
       name rules is reported with its number and skipped; a name that
       appears again is painted once. A FILE with a line longer than 4096
-      bytes, or larger than 100 MB, is refused whole. N worker threads each paint whole cards
-      (default: one a processor core, 1 to 64). On a terminal a progress bar
+      bytes, or larger than 100 MB, is refused whole. N worker threads each
+      paint whole cards (1 to 64, default and at most one a processor core:
+      more would paint no faster and only take memory). On a terminal a progress bar
       is shown, otherwise one line a card; both on standard error. Ctrl-C
       lets the cards being painted be written whole and starts no more.
   greetcard-cli --help

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "generator/param_slots.h"
+#include "runtime/core_count.h"
 
 namespace gc::cli {
 
@@ -34,7 +35,7 @@ struct Options {
 
 inline constexpr int maxScale = 8;
 
-inline constexpr int maxJobs = 64;
+inline constexpr int maxJobs = maxThreads;
 
 // Throws UsageError. --help is handled by the caller before this.
 Options parseOptions(const std::vector<std::string>& args);

@@ -1,15 +1,26 @@
 #include "app/desktop/form1.h"
 
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
+#include <QShortcut>
 
+#include "app/desktop/card_print.h"
 #include "app/desktop/layout.h"
 #include "app/desktop/output_folder.h"
 #include "app/desktop/picture_box.h"
+#include "app/desktop/program_icon.h"
+#include "app/version.h"
+#include "output/card_notes.h"
 #include "output/image_file.h"
 
 namespace gc::desktop {
@@ -24,19 +35,46 @@ QSize controlsExtent() {
     return {all.right() + 1, all.bottom() + 1};
 }
 
+QString keyText(const char* keys) { return QKeySequence(QString::fromLatin1(keys)).toString(QKeySequence::NativeText); }
+
+// What a button does, then every key of the window, so the keys are found
+// wherever the pointer rests.
+QString buttonTip(const QString& does) {
+    QString tip = does + QStringLiteral("\n");
+    for (const Form1::KeyCommand& k : Form1::keyCommands)
+        tip += QStringLiteral("\n%1: %2").arg(keyText(k.keys), QCoreApplication::translate("Form1", k.what));
+    return tip;
+}
+
+// "PNG image (*.png)" for each format the picture can be saved in.
+QString nameFilter(const ImageFormatInfo& f) {
+    const QString comment = QMimeDatabase().mimeTypeForName(QString::fromLatin1(f.mimeType)).comment();
+    return QStringLiteral("%1 (*.%2)").arg(comment.isEmpty() ? QString::fromLatin1(f.extension).toUpper() : comment,
+                                            QString::fromLatin1(f.extension));
+}
+
 }  // namespace
+
+const std::array<Form1::KeyCommand, 3> Form1::keyCommands{{
+    {QT_TRANSLATE_NOOP("Form1", "print"), "Ctrl+P", &Form1::print},
+    {QT_TRANSLATE_NOOP("Form1", "copy the picture"), "Ctrl+C", &Form1::copyPicture},
+    {QT_TRANSLATE_NOOP("Form1", "save as..."), "Ctrl+Shift+S", &Form1::saveAs},
+}};
 
 Form1::Form1(Form1Wiring wiring)
     : outputFolder_(wiring.outputFolder.isEmpty() ? defaultOutputFolder() : wiring.outputFolder),
       clock_(wiring.clock ? std::move(wiring.clock) : std::make_unique<SystemClock>()),
       endProgram_(wiring.endProgram ? std::move(wiring.endProgram) : [] { QCoreApplication::exit(0); }),
       // The window's own text is white, so the caption's "*" shows on black.
-      layer_(controlsExtent(), font(), Qt::white, [this](const QRect& r) { update(r); }),
+      layer_(
+          controlsExtent(), font(), Qt::white, [this](const QRegion& r) { update(r); },
+          [this](const QRegion& r) { repaint(r); }),
       Picture1(new PictureBox(picture1_, this)),
       host_(Picture1),
       dialog_(this),
       card_(Platform{picture1_, picture2_, layer_, host_, dialog_, *clock_}) {
     setWindowTitle(QStringLiteral("Form1"));
+    setWindowIcon(programIcon());
     setAttribute(Qt::WA_OpaquePaintEvent);
     QPalette black = palette();
     black.setColor(QPalette::Window, Qt::black);
@@ -63,7 +101,13 @@ Form1::Form1(Form1Wiring wiring)
     connect(button("Command2"), &QPushButton::clicked, this, &Form1::Command2_Click);
     connect(button("Command3"), &QPushButton::clicked, this, &Form1::Command3_Click);
     connect(button("Command5"), &QPushButton::clicked, this, &Form1::Command5_Click);
-    button("Command3")->setToolTip(QDir::toNativeSeparators(outputFolder_));
+    button("Command2")->setToolTip(buttonTip(tr("End the program")));
+    button("Command3")->setToolTip(buttonTip(QDir::toNativeSeparators(outputFolder_)));
+    button("Command5")->setToolTip(buttonTip(tr("Another name, another card")));
+    for (const KeyCommand& k : keyCommands) {
+        auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(k.keys)), this);
+        connect(shortcut, &QShortcut::activated, this, k.run);
+    }
 
     resize(restoredClientSize);
 }
@@ -81,8 +125,18 @@ void Form1::Form_Load() {
     newpicture();
 }
 
+void Form1::fitPictureToScreen() {
+    // A pass started inside another's yield draws on at the scale that one
+    // began with.
+    if (passesRunning_ == 0) picture1_.setScale(screenScale(Picture1->devicePixelRatioF()));
+}
+
 void Form1::newpicture() {
+    // The window may have moved to another screen since the last picture.
+    fitPictureToScreen();
+    ++passesRunning_;
     const bool finished = card_.newpicture();
+    --passesRunning_;
     Picture1->update();
     if (finished) emit pictureFinished();
 }
@@ -104,12 +158,65 @@ void Form1::saveimage() {
     card_.copyForSave();
     const QString path = pictureFilePath(outputFolder_, card_.state().imeslike);
     const std::string problem = writeImageFile(picture2_.image(), path, savedFormat);
-    if (problem.empty()) return;
-    // The picture stays on screen and the program goes on; only this save
-    // is lost, and no part of the file is left behind.
-    QMessageBox::warning(this, windowTitle(),
-                         tr("The picture could not be saved as\n%1\n\n%2")
-                             .arg(QDir::toNativeSeparators(path), QString::fromStdString(problem)));
+    if (!problem.empty()) tellFailure(tr("The picture could not be saved as\n%1").arg(QDir::toNativeSeparators(path)), problem);
+}
+
+void Form1::tellFailure(const QString& what, const std::string& why) {
+    // The picture stays on screen and the program goes on; only this command
+    // is lost, and no part of a file is left behind.
+    QMessageBox::warning(this, windowTitle(), what + QStringLiteral("\n\n") + QString::fromStdString(why));
+}
+
+void Form1::copyPicture() {
+    if (ending_) return;
+    card_.bringPictureUpToDate();
+    QGuiApplication::clipboard()->setImage(picture1_.image().copy());
+}
+
+void Form1::saveAs() {
+    if (ending_) return;
+    QFileDialog dialog(this, tr("Save the picture as"), outputFolder_);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    QStringList filters;
+    for (const ImageFormatInfo& f : imageFormats()) filters << nameFilter(f);
+    dialog.setNameFilters(filters);
+    const ImageFormatInfo& png = formatInfo(ImageFormat::Png);
+    dialog.selectNameFilter(nameFilter(png));
+    dialog.setDefaultSuffix(QString::fromLatin1(png.extension));
+    // A name typed without an ending gets the one of the chosen type.
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+        for (const ImageFormatInfo& f : imageFormats())
+            if (filter == nameFilter(f)) dialog.setDefaultSuffix(QString::fromLatin1(f.extension));
+    });
+    dialog.selectFile(QString::fromStdString(card_.state().imeslike) + QLatin1Char('.') + QLatin1String(png.extension));
+    if (dialog.exec() != QDialog::Accepted || ending_ || dialog.selectedFiles().isEmpty()) return;
+
+    const QString path = dialog.selectedFiles().constFirst();
+    const QString shownPath = QDir::toNativeSeparators(path);
+    const auto format = formatForPath(path);
+    if (!format) {
+        tellFailure(tr("The picture could not be saved as\n%1").arg(shownPath),
+                    "the file name must end in " + formatChoices("."));
+        return;
+    }
+    card_.bringPictureUpToDate();
+    const ImageNotes notes = formatInfo(*format).keepsNotes ? cardNotes(card_.state(), version) : ImageNotes{};
+    const std::string problem = writeImageFile(picture1_.image(), path, *format, notes);
+    if (!problem.empty()) tellFailure(tr("The picture could not be saved as\n%1").arg(shownPath), problem);
+}
+
+void Form1::print() {
+    if (ending_) return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(QString::fromStdString(card_.state().imeslike));
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() != QDialog::Accepted || ending_) return;
+    // Painting at print scale takes a few seconds and runs without yielding.
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const std::string problem = printCard(printer, card_.state().t);
+    QGuiApplication::restoreOverrideCursor();
+    if (!problem.empty()) tellFailure(tr("The card could not be printed"), problem);
 }
 
 void Form1::endProgram() {

@@ -3,6 +3,7 @@
 // buttons, and the card whose procedures they run.
 #include <QString>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -12,6 +13,7 @@
 #include "app/desktop/window_layer.h"
 #include "runtime/clock.h"
 #include "runtime/image_surface.h"
+#include "runtime/screen_surface.h"
 
 namespace gc::desktop {
 
@@ -31,15 +33,28 @@ class Form1 final : public QWidget {
 public:
     explicit Form1(Form1Wiring wiring = {});
 
+    // The commands that have keys but no button, in the order the tooltips
+    // list them.
+    struct KeyCommand {
+        const char* what;
+        const char* keys;  // portable text of the key sequence
+        void (Form1::*run)();
+    };
+    static const std::array<KeyCommand, 3> keyCommands;
+
     // Shows the window and makes the first card; returns when its picture is
     // finished, or at once when the program is ending.
     void Form_Load();
+
+    // Draws the pictures from now on at the scale of the screen the window
+    // is on; does nothing while a pass runs. Every new picture does this.
+    void fitPictureToScreen();
 
     // True once "exit" or closing the window has ended the program.
     bool ended() const { return ending_; }
 
     Card& card() { return card_; }
-    const ImageSurface& picture() const { return picture1_; }
+    const ScreenSurface& picture() const { return picture1_; }
     const ImageSurface& copy() const { return picture2_; }
     const QImage& windowLayer() const { return layer_.image(); }
     const QString& outputFolder() const { return outputFolder_; }
@@ -61,12 +76,20 @@ private:
     void saveimage();
     void endProgram();
 
+    // Beside the buttons, on keys only.
+    void copyPicture();
+    void saveAs();
+    void print();
+    // Says in a message box that what the user asked for could not be done.
+    void tellFailure(const QString& what, const std::string& why);
+
     QString outputFolder_;
     std::unique_ptr<Clock> clock_;
     std::function<void()> endProgram_;
     bool ending_ = false;
+    int passesRunning_ = 0;
 
-    ImageSurface picture1_{pictureWidth, pictureHeight};
+    ScreenSurface picture1_{pictureWidth, pictureHeight};
     ImageSurface picture2_{pictureWidth, pictureHeight};
     WindowLayer layer_;
     PictureBox* Picture1;

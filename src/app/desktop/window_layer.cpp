@@ -9,8 +9,12 @@
 
 namespace gc::desktop {
 
-WindowLayer::WindowLayer(QSize size, QFont font, QColor textColour, std::function<void(const QRect&)> changed)
-    : image_(size, QImage::Format_RGB32), font_(std::move(font)), textColour_(textColour), changed_(std::move(changed)) {
+WindowLayer::WindowLayer(QSize size, QFont font, QColor textColour, Repaint changed, Repaint repaintNow)
+    : image_(size, QImage::Format_RGB32),
+      font_(std::move(font)),
+      textColour_(textColour),
+      changed_(std::move(changed)),
+      repaintNow_(std::move(repaintNow)) {
     image_.fill(opaque(black));
 }
 
@@ -35,7 +39,9 @@ void WindowLayer::drawLine(int x1, int y1, int x2, int y2, Rgb colour) {
                           image_.bytesPerLine() / 4};
     rasterLine(buf, static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2), static_cast<float>(y2),
                opaque(colour));
-    changed_(QRect(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2), std::max(y1, y2))));
+    const QRect drawn(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2), std::max(y1, y2)));
+    unshown_ |= drawn;
+    changed_(drawn);
 }
 
 void WindowLayer::print(int x, int y, std::string_view text) {
@@ -45,7 +51,15 @@ void WindowLayer::print(int x, int y, std::string_view text) {
     painter.setFont(font_);
     painter.setPen(textColour_);
     painter.drawText(QPoint(x, y + metrics.ascent()), s);
-    changed_(QRect(x, y, metrics.horizontalAdvance(s) + 1, metrics.height()));
+    const QRect drawn(x, y, metrics.horizontalAdvance(s) + 1, metrics.height());
+    unshown_ |= drawn;
+    changed_(drawn);
+}
+
+void WindowLayer::showNow() {
+    if (unshown_.isEmpty()) return;
+    repaintNow_(unshown_);
+    unshown_ = QRegion();
 }
 
 }  // namespace gc::desktop

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QRegion>
 #include <functional>
 
 #include "runtime/platform.h"
@@ -14,11 +15,14 @@ namespace gc::desktop {
 
 class WindowLayer final : public Window {
 public:
-    // changed is told which part of the window to repaint.
-    WindowLayer(QSize size, QFont font, QColor textColour, std::function<void(const QRect&)> changed);
+    // changed is told which part of the window to repaint when it can;
+    // repaintNow, which part to repaint before showNow returns.
+    using Repaint = std::function<void(const QRegion&)>;
+    WindowLayer(QSize size, QFont font, QColor textColour, Repaint changed, Repaint repaintNow);
 
     void drawLine(int x1, int y1, int x2, int y2, Rgb colour) override;
     void print(int x, int y, std::string_view text) override;
+    void showNow() override;
 
     // Fills the layer with the background colour.
     void clear();
@@ -31,7 +35,9 @@ private:
     QImage image_;
     QFont font_;
     QColor textColour_;
-    std::function<void(const QRect&)> changed_;
+    Repaint changed_;
+    Repaint repaintNow_;
+    QRegion unshown_;  // drawn since the last showNow
 };
 
 }  // namespace gc::desktop

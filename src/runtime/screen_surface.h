@@ -1,0 +1,43 @@
+#pragma once
+// The picture as a window shows it. The card is always drawn at its own size:
+// that is what is read back, copied and saved. On a screen with more device
+// pixels than logical ones it is drawn a second time, `scale` times larger,
+// the very pixels of a print-resolution card, so the screen shows it sharp.
+#include <QImage>
+#include <memory>
+
+#include "runtime/image_surface.h"
+#include "runtime/scaled_surface.h"
+
+namespace gc {
+
+class ScreenSurface final : public Surface {
+public:
+    ScreenSurface(int width, int height);
+
+    // Drawing twice costs more than twice: at a scale above 1 the surface
+    // gives no pixel access, so passes go through the plain scan. Changing the
+    // scale starts the large copy black; it must not happen during a pass.
+    void setScale(int scale);
+    int scale() const { return large_ ? large_->scale() : 1; }
+
+    int width() const override { return card_.width(); }
+    int height() const override { return card_.height(); }
+    void clear(Rgb colour) override;
+    void drawLine(float x1, float y1, float x2, float y2, Rgb colour) override;
+    void print(int x, int y, int points, Rgb colour, std::string_view text) override;
+    Rgb point(int x, int y) const override { return card_.point(x, y); }
+    void setPoint(int x, int y, Rgb colour) override;
+    std::optional<PixelBuffer> pixelAccess() override;
+
+    // The card at its own size.
+    const QImage& image() const { return card_.image(); }
+    // What the screen shows: the large copy, or the card itself at scale 1.
+    const QImage& shown() const { return large_ ? large_->image() : card_.image(); }
+
+private:
+    ImageSurface card_;
+    std::unique_ptr<ScaledSurface> large_;
+};
+
+}  // namespace gc

@@ -17,6 +17,7 @@ packages=(cmake ninja-build g++     # the build (g++ brings the sanitizer runtim
           libgtest-dev              # tests/
           libbenchmark-dev          # bench/: greetcard-bench
           fonts-dejavu-core         # the caption's font (GREETCARD_FONT_FILE)
+          libwebp-dev pkg-config    # animated WebP cards (encoder, and the demuxer in the tests)
           zlib1g-dev                # reading the packed text notes of PNG cards
           libxcb1-dev               # the desktop program: notices its window destroyed from outside
           xvfb xdotool              # desktop tests: destroy the window from outside, under Xvfb
@@ -106,7 +107,8 @@ bench)
     build
     shift
     build/bench/greetcard-bench "$@"
-    exec bash bench/whole_process.sh
+    bash bench/whole_process.sh
+    exec bash bench/whole_process.sh build/src/greetcard-cli 15 "ana novak" webp
     ;;
 build)
     install_missing

@@ -94,6 +94,7 @@ TEST_F(DesktopTest, SaveAsWritesThePictureInTheChosenFormat) {
         {"no ending, PNG as offered", {"plain", nullptr}, "plain.png", true, false},
         {"no ending, bitmap chosen", {"plain", "bmp"}, "plain.bmp", false, false},
         {"unknown ending", {"card.jpg", nullptr}, nullptr, false, true},
+        {"an animation is not a picture as it stands", {"card.webp", nullptr}, nullptr, false, true},
         {"folder missing", {"none/card.png", nullptr}, nullptr, false, true},
         {"cancel", {"", nullptr}, nullptr, false, false},
     };

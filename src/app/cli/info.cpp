@@ -5,6 +5,7 @@
 #include "app/headless.h"
 #include "generator/palette.h"
 #include "output/card_notes.h"
+#include "output/greeting.h"
 #include "output/image_file.h"
 #include "runtime/number_text.h"
 
@@ -43,6 +44,8 @@ int runInfo(const Options& given, std::ostream& out, std::ostream& err) {
             return 2;
         }
         o.name = read.notes->name;
+        // A greeting given here still has the last word, as --set does.
+        if (!given.greeting) o.greeting = read.notes->greeting;
         // The card's own parameters first; --set given here still has the last word.
         o.settings = read.notes->settings;
         o.settings.insert(o.settings.end(), given.settings.begin(), given.settings.end());
@@ -73,7 +76,8 @@ int runInfo(const Options& given, std::ostream& out, std::ostream& err) {
         out << (first ? "" : ", ") << '"' << p.name << "\": " << numberText(s.*(p.slot));
         first = false;
     }
-    out << "}, \"imeslike\": " << jsonString(s.imeslike) << "}\n";
+    out << "}, \"imeslike\": " << jsonString(s.imeslike)
+        << ", \"greeting\": " << jsonString(o.greeting.value_or(defaultGreeting())) << "}\n";
     return 0;
 }
 

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Times `greetcard-cli render NAME -o FILE.bmp` as a whole process (start-up,
 # font loading, picture pass, caption, file write) and measures its peak
-# resident memory.
-#   bench/whole_process.sh [CLI] [RUNS] [NAME]
-# CLI defaults to build/src/greetcard-cli, RUNS to 15, NAME to "ana novak".
+# resident memory and the file's size.
+#   bench/whole_process.sh [CLI] [RUNS] [NAME] [EXT]
+# CLI defaults to build/src/greetcard-cli, RUNS to 15, NAME to "ana novak",
+# EXT (the file ending, which picks the format) to bmp; webp times the
+# animation.
 # Needs GNU time (/usr/bin/time, Debian package "time").
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,6 +13,7 @@ cd "$(dirname "$0")/.."
 cli=${1:-build/src/greetcard-cli}
 runs=${2:-15}
 name=${3:-ana novak}
+ext=${4:-bmp}
 
 if [ ! -x "$cli" ]; then
     echo "whole_process.sh: no greetcard-cli at '$cli'; build it first or pass its path" >&2
@@ -26,7 +29,7 @@ esac
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-card="$work/card.bmp"
+card="$work/card.$ext"
 
 # Median, minimum and maximum of numbers, one a line.
 stats() { sort -n | awk '{ v[NR] = $1 } END { m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2;
@@ -51,7 +54,8 @@ done >"$work/mib"
 
 read -r t_med t_min t_max < <(stats <"$work/ms")
 read -r m_med m_min m_max < <(stats <"$work/mib")
-printf 'greetcard-cli render "%s" -o card.bmp, %d runs each, %d cores, %s\n' "$name" "$runs" "$(nproc)" "$(date -u +%FT%TZ)"
+printf 'greetcard-cli render "%s" -o card.%s, %d runs each, %d cores, %s\n' "$name" "$ext" "$runs" "$(nproc)" "$(date -u +%FT%TZ)"
 printf '%-24s %10s %10s %10s\n' "" median min max
 printf '%-24s %10s %10s %10s\n' "wall time (ms)" "$t_med" "$t_min" "$t_max"
 printf '%-24s %10s %10s %10s\n' "peak resident (MiB)" "$m_med" "$m_min" "$m_max"
+printf '%-24s %10s\n' "file size (bytes)" "$(stat -c %s "$card")"

@@ -5,6 +5,7 @@
 
 #include "app/card.h"
 #include "generator/palette.h"
+#include "output/greeting.h"
 #include "runtime/number_text.h"
 
 namespace gc {
@@ -28,7 +29,7 @@ std::string jsonString(const std::string& s) {
 
 }  // namespace
 
-std::string infoJson(Card& card) {
+std::string infoJson(Card& card, const std::optional<std::string>& greeting) {
     const PictureState& s = card.state();
 
     // The numbers the name's seed gives, as palette and parameters draw them.
@@ -54,7 +55,8 @@ std::string infoJson(Card& card) {
         out << (first ? "" : ", ") << '"' << p.name << "\": " << numberText(s.*(p.slot));
         first = false;
     }
-    out << "}, \"imeslike\": " << jsonString(s.imeslike) << "}\n";
+    out << "}, \"imeslike\": " << jsonString(s.imeslike)
+        << ", \"greeting\": " << jsonString(greeting.value_or(defaultGreeting())) << "}\n";
     return out.str();
 }
 

@@ -11,10 +11,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "output/webp_file.h"
+
 namespace gc {
 
 QByteArray encodeImage(const QImage& image, ImageFormat format, const ImageNotes& notes) {
     const ImageFormatInfo& info = formatInfo(format);
+    if (!info.encoder) return encodeWebpStill(image);
     QImage annotated = image;  // shares the pixels; only the notes are added
     if (info.keepsNotes)
         for (const auto& [key, value] : notes) annotated.setText(QString::fromStdString(key), QString::fromStdString(value));

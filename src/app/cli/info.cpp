@@ -23,12 +23,14 @@ int runInfo(const Options& given, std::ostream& out, std::ostream& err) {
             return 2;
         }
         o.name = read.notes->name;
+        // A greeting given here still has the last word, as --set does.
+        if (!given.greeting) o.greeting = read.notes->greeting;
         // The card's own parameters first; --set given here still has the last word.
         o.settings = read.notes->settings;
         o.settings.insert(o.settings.end(), given.settings.begin(), given.settings.end());
     }
     HeadlessCard headless(o.name, o.settings);
-    out << infoJson(headless.card());
+    out << infoJson(headless.card(), o.greeting);
     return 0;
 }
 

@@ -30,9 +30,10 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
     return text;
 }
 
-std::string queryFor(const std::string& name) {
+std::string queryFor(const std::string& name, const std::optional<std::string>& greeting) {
     QUrlQuery q;
     q.addQueryItem("name", QString::fromStdString(name));
+    if (greeting) q.addQueryItem("greeting", QString::fromStdString(*greeting));
     // A space as '+', as forms send it; every other special character escaped.
     return q.query(QUrl::FullyEncoded).replace("%20", "+").toStdString();
 }
@@ -58,18 +59,20 @@ std::string htmlEscape(std::string_view text) {
 std::string pageHtml(const PageContent& content) {
     const bool showCard = content.name && content.problem.empty();
     const std::string name = content.name.value_or("");
-    const std::string q = queryFor(name);
+    const std::string q = queryFor(name, content.greeting);
     const std::pair<std::string, std::string> fields[] = {
         {"{{title}}", showCard ? htmlEscape(name.empty() ? "A New Year card" : "A New Year card for " + name)
                                : "A New Year card"},
-        {"{{greeting}}", htmlEscape(captionText(""))},
+        {"{{defaultGreeting}}", htmlEscape(defaultGreeting())},
         {"{{name}}", htmlEscape(name)},
+        {"{{greeting}}", htmlEscape(content.greeting.value_or(""))},
         {"{{invalid}}", content.problem.empty() ? "" : " aria-invalid=\"true\""},
         {"{{problem}}", htmlEscape(content.problem)},
         {"{{hidden}}", showCard ? "" : " hidden"},
         {"{{png}}", showCard ? htmlEscape("/card.png?" + q) : ""},
+        {"{{webp}}", showCard ? htmlEscape("/card.webp?" + q) : ""},
         {"{{bmp}}", showCard ? htmlEscape("/card.bmp?" + q) : ""},
-        {"{{alt}}", showCard ? htmlEscape(captionText(name)) : ""},
+        {"{{alt}}", showCard ? htmlEscape(captionText(name, content.greeting)) : ""},
         {"{{pngFile}}", htmlEscape(cli::cardFileName(name, "png"))},
         {"{{bmpFile}}", htmlEscape(cli::cardFileName(name, "bmp"))},
     };

@@ -9,6 +9,7 @@ namespace gc::web {
 struct PageContent {
     std::optional<std::string> name;  // the name in the field (its card is shown when there is no problem)
     std::string problem;              // what is wrong with the name, shown under the field
+    std::optional<std::string> greeting;  // one's own, nullopt for the default
 };
 
 std::string pageHtml(const PageContent& content);

@@ -4,7 +4,10 @@
 #include <charconv>
 #include <iterator>
 
+#include <QCryptographicHash>
+
 #include "app/version.h"
+#include "output/greeting.h"
 #include "runtime/utf8.h"
 #include "seed/name.h"
 
@@ -16,6 +19,7 @@ constexpr ProductInfo products[] = {
     {Product::Page, "/", "html", std::nullopt, "text/html; charset=utf-8", false, false},
     {Product::Png, "/card.png", "png", ImageFormat::Png, nullptr, true, true},
     {Product::Bmp, "/card.bmp", "bmp", ImageFormat::Bmp, nullptr, true, false},
+    {Product::Webp, "/card.webp", "webp", ImageFormat::Webp, nullptr, true, false},
     {Product::Info, "/info.json", "json", std::nullopt, "application/json", true, false},
 };
 
@@ -51,6 +55,10 @@ std::variant<CardQuery, Refusal> parseQuery(Product product, const QueryParams& 
         if (key == "name") {
             if (q.name) return Refusal{"parameter 'name' is given more than once"};
             q.name = value;
+        } else if (key == "greeting") {
+            if (q.greeting) return Refusal{"parameter 'greeting' is given more than once"};
+            if (const auto problem = greetingProblem(value)) return Refusal{"bad greeting: " + *problem};
+            q.greeting = value;
         } else if (key == "scale" && info.scaled) {
             if (scaleSeen) return Refusal{"parameter 'scale' is given more than once"};
             scaleSeen = true;
@@ -70,14 +78,21 @@ std::variant<CardQuery, Refusal> parseQuery(Product product, const QueryParams& 
     if (!q.name && info.nameRequired) return Refusal{"missing parameter 'name'"};
     if (q.name)
         if (const auto problem = nameProblem(*q.name)) return Refusal{"bad name: " + *problem, true};
+    if (product == Product::Page && q.greeting && q.greeting->empty()) q.greeting.reset();
     return q;
 }
 
 std::string entityTag(const CardQuery& q) {
     std::string name = q.name ? "n-" + *q.name : "x";
     std::replace(name.begin(), name.end(), ' ', '_');
+    std::string greeting;
+    if (q.greeting)
+        greeting = "-g-" + QCryptographicHash::hash(QByteArray::fromStdString(*q.greeting), QCryptographicHash::Sha256)
+                               .toHex()
+                               .left(32)
+                               .toStdString();
     return '"' + std::string(productInfo(q.product).extension) + '-' + version + "-s" + std::to_string(q.scale) +
-           '-' + name + '"';
+           '-' + name + greeting + '"';
 }
 
 bool ifNoneMatchHits(std::string_view header, std::string_view tag) {

@@ -13,7 +13,7 @@
 namespace gc::web {
 
 // Each route that answers with something made from a name.
-enum class Product { Page, Png, Bmp, Info };
+enum class Product { Page, Png, Bmp, Webp, Info };
 
 struct ProductInfo {
     Product product;
@@ -36,6 +36,9 @@ struct CardQuery {
     Product product = Product::Page;
     std::optional<std::string> name;  // only the page may be asked for without one
     int scale = 1;
+    // A greeting of one's own, nullopt for the default. On the page an empty
+    // one is the default too: its form always sends the field.
+    std::optional<std::string> greeting;
 };
 
 // The decoded query parameters, in the order they came.
@@ -50,8 +53,9 @@ struct Refusal {
 std::variant<CardQuery, Refusal> parseQuery(Product product, const QueryParams& params);
 
 // A strong entity tag made of everything that decides the bytes of the
-// answer: what it is, the program's version, the scale and the name. Names
-// hold only a-z and spaces, so writing a space as '_' keeps tags distinct.
+// answer: what it is, the program's version, the scale, the name and the
+// greeting. Names hold only a-z and spaces, so writing a space as '_' keeps
+// tags distinct; a greeting, which may hold anything, is there as a hash.
 std::string entityTag(const CardQuery& q);
 
 // Whether an If-None-Match header value names this tag ("*" and weak tags

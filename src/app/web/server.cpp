@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "app/animation.h"
 #include "app/cli/name_list.h"
 #include "app/headless.h"
 #include "app/info_json.h"
@@ -29,8 +30,15 @@ std::string paintCard(const CardQuery& q, ImageFormat format) {
     HeadlessCard headless(*q.name, {}, q.scale);
     // The pool keeps every core busy with whole cards.
     headless.card().setThreads(1);
+    headless.card().setGreeting(q.greeting);
+    if (formatInfo(format).animated) {
+        const Animation animation = paintAnimation(headless, defaultAnimationSeconds);
+        if (animation.bytes.isEmpty()) throw std::runtime_error(animation.problem);
+        return animation.bytes.toStdString();
+    }
     headless.card().newpicture();
-    const QByteArray bytes = encodeImage(headless.image(), format, cardNotes(headless.card().state(), version));
+    const QByteArray bytes =
+        encodeImage(headless.image(), format, cardNotes(headless.card().state(), version, q.greeting));
     if (bytes.isEmpty()) throw std::runtime_error("the card could not be encoded");
     return bytes.toStdString();
 }
@@ -39,7 +47,7 @@ std::string paintCard(const CardQuery& q, ImageFormat format) {
 std::string make(const CardQuery& q) {
     if (const auto format = productInfo(q.product).image) return paintCard(q, *format);
     HeadlessCard headless(*q.name);
-    return infoJson(headless.card());
+    return infoJson(headless.card(), q.greeting);
 }
 
 void plain(httplib::Response& res, int status, const std::string& text) {
@@ -166,7 +174,8 @@ void WebServer::answerProduct(const httplib::Request& req, httplib::Response& re
         if (product.product == Product::Page && refusal->badName) {
             // The page says what is wrong under the field, as its script does.
             res.status = 400;
-            res.set_content(pageHtml({req.get_param_value("name"), refusal->message}), "text/html; charset=utf-8");
+            res.set_content(pageHtml({req.get_param_value("name"), refusal->message, std::nullopt}),
+                            "text/html; charset=utf-8");
             res.set_header("Content-Security-Policy", pagePolicy);
             res.set_header("Cache-Control", "no-store");
         } else {
@@ -188,7 +197,7 @@ void WebServer::answerProduct(const httplib::Request& req, httplib::Response& re
         return;
     }
     if (q.product == Product::Page) {
-        res.set_content(pageHtml({q.name, {}}), "text/html; charset=utf-8");
+        res.set_content(pageHtml({q.name, {}, q.greeting}), "text/html; charset=utf-8");
         res.set_header("Content-Security-Policy", pagePolicy);
         return;
     }

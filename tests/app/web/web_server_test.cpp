@@ -59,6 +59,10 @@ TEST_F(WebServerTest, CardsAndJsonAreTheBytesOfTheCommandLineTool) {
          "ana-novak.png"},
         {"/card.bmp?name=zoe", {"render", "zoe", "-o", "c.bmp"}, "image/bmp", "zoe.bmp"},
         {"/card.png?name=", {"render", "", "-o", "c.png"}, "image/png", "_empty.png"},
+        {"/card.webp?name=zoe", {"render", "zoe", "-o", "c.webp"}, "image/webp", "zoe.webp"},
+        {"/card.png?name=ana&greeting=happy+2027%21", {"render", "ana", "--greeting", "happy 2027!", "-o", "c.png"},
+         "image/png", "ana.png"},
+        {"/card.png?name=ana&greeting=", {"render", "ana", "--greeting", "", "-o", "c.png"}, "image/png", "ana.png"},
     };
     auto client = server().client();
     for (const Case& c : cases) {
@@ -78,6 +82,9 @@ TEST_F(WebServerTest, CardsAndJsonAreTheBytesOfTheCommandLineTool) {
     EXPECT_EQ(info->status, 200);
     EXPECT_EQ(info->get_header_value("Content-Type"), "application/json");
     EXPECT_EQ(info->body, gc::test::runCli({"info", "ana novak"}).out);
+    const auto greeted = client->Get("/info.json?name=ana&greeting=sre%C4%8Dno");
+    ASSERT_TRUE(greeted);
+    EXPECT_EQ(greeted->body, gc::test::runCli({"info", "ana", "--greeting", "sre\xC4\x8Dno"}).out);
 }
 
 TEST_F(WebServerTest, HeadGivesTheHeadersOfGetWithoutABody) {
@@ -125,7 +132,8 @@ TEST_F(WebServerTest, TagsDifferByWhatDecidesTheBytes) {
     std::map<std::string, std::string> seen;
     for (const std::string path : {"/card.png?name=ab", "/card.png?name=ba", "/card.png?name=ab&scale=2",
                                    "/card.bmp?name=ab", "/info.json?name=ab", "/?name=ab", "/?name=a+b",
-                                   "/card.png?name=a+b"}) {
+                                   "/card.png?name=a+b", "/card.png?name=ab&greeting=", "/card.png?name=ab&greeting=x",
+                                   "/card.png?name=ab&greeting=y", "/?name=ab&greeting=x"}) {
         const auto res = client->Head(path);
         ASSERT_TRUE(res);
         const std::string tag = res->get_header_value("ETag");
@@ -175,6 +183,11 @@ TEST_F(WebServerTest, BadRequestsAreRefusedInWordsWithoutPainting) {
         {"/card.png?name=ana&scale=2.0", 400, "parameter 'scale' needs a whole number from 1 to 4, got '2.0'\n"},
         {"/card.png?name=ana&scale=", 400, "parameter 'scale' needs a whole number from 1 to 4, got ''\n"},
         {"/card.png?name=ana&name=bob", 400, "parameter 'name' is given more than once\n"},
+        {"/card.png?name=ana&greeting=a%0Ab", 400,
+         "bad greeting: the greeting has a control character (U+000A) at position 2; it must be one line of text\n"},
+        {"/card.webp?name=ana&greeting=" + std::string(201, 'g'), 400,
+         "bad greeting: the greeting has more than 200 characters\n"},
+        {"/card.webp?name=ana&scale=2", 400, "unknown parameter 'scale' for /card.webp\n"},
         {"/?name=ana&x=1", 400, "unknown parameter 'x' for /\n"},
         {"/card.gif?name=ana", 404, "not found: there is nothing at this address\n"},
         {"/card.png/?name=ana", 404, "not found: there is nothing at this address\n"},
@@ -272,9 +285,21 @@ TEST_F(WebServerTest, ThePageWorksWithoutScript) {
     const auto named = client->Get("/?name=ana+novak");
     ASSERT_TRUE(named);
     EXPECT_EQ(named->get_header_value("Cache-Control"), "public, max-age=31536000, immutable");
-    EXPECT_NE(named->body.find("src=\"/card.png?name=ana+novak\""), std::string::npos);
+    EXPECT_NE(named->body.find("src=\"/card.webp?name=ana+novak\""), std::string::npos);
+    EXPECT_NE(named->body.find("href=\"/card.png?name=ana+novak\" download=\"ana-novak.png\""), std::string::npos);
     EXPECT_NE(named->body.find("alt=\"ana novak, zelim ti veliko srece v letu 2010      www.greetcard.example\""),
               std::string::npos);
+    // A greeting of one's own goes into the caption and the links; an empty
+    // field is the usual wish.
+    const auto greeted = client->Get("/?name=ana&greeting=happy+%3C2027%3E");
+    ASSERT_TRUE(greeted);
+    EXPECT_NE(greeted->body.find("alt=\"ana, happy &lt;2027&gt;\""), std::string::npos);
+    EXPECT_NE(greeted->body.find("src=\"/card.webp?name=ana&amp;greeting=happy+%3C2027%3E\""), std::string::npos)
+        << greeted->body;
+    const auto emptyField = client->Get("/?name=ana&greeting=");
+    ASSERT_TRUE(emptyField);
+    EXPECT_NE(emptyField->body.find("src=\"/card.webp?name=ana\""), std::string::npos);
+    EXPECT_EQ(emptyField->get_header_value("ETag"), client->Head("/?name=ana")->get_header_value("ETag"));
     for (const std::string asset : {"/style.css", "/page.js"}) {
         const auto res = client->Get(asset);
         ASSERT_TRUE(res);

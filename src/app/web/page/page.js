@@ -3,9 +3,12 @@
 // rules and words of the service, and a card is shown without leaving the page.
 (() => {
   const maxLength = 100;
+  const maxGreeting = 200;
   const form = document.getElementById('ask');
   const field = document.getElementById('name');
   const problem = document.getElementById('problem');
+  const greetingField = document.getElementById('greeting');
+  const greetingProblemText = document.getElementById('greeting-problem');
   const card = document.getElementById('card');
   const status = document.getElementById('status');
   const picture = document.getElementById('picture');
@@ -13,7 +16,7 @@
   const save = document.getElementById('save');
   const bitmap = document.getElementById('bitmap');
   const copy = document.getElementById('copy');
-  const greeting = document.body.dataset.greeting || '';
+  const defaultGreeting = document.body.dataset.greeting || '';
 
   function describe(c) {
     const code = c.codePointAt(0);
@@ -34,22 +37,43 @@
     return null;
   }
 
-  function query(name) { return new URLSearchParams({ name }).toString(); }
+  // The same for a greeting: one line of at most maxGreeting characters.
+  function greetingProblem(text) {
+    const tooLong = `bad greeting: the greeting has more than ${maxGreeting} characters`;
+    if (new TextEncoder().encode(text).length > 4 * maxGreeting) return tooLong;
+    const chars = Array.from(text);
+    for (let p = 0; p < chars.length; ++p) {
+      const code = chars[p].codePointAt(0);
+      if (code < 0x20 || (code >= 0x7f && code <= 0x9f) || code === 0x2028 || code === 0x2029)
+        return `bad greeting: the greeting has a control character (${describe(chars[p])}) at position ${p + 1}; it must be one line of text`;
+    }
+    return chars.length > maxGreeting ? tooLong : null;
+  }
 
-  function check() {
-    const why = nameProblem(field.value);
-    problem.textContent = why || '';
-    if (why) field.setAttribute('aria-invalid', 'true');
-    else field.removeAttribute('aria-invalid');
+  // An empty greeting field means the usual wish, as the page's form says.
+  function query(name, greeting) {
+    const q = new URLSearchParams({ name });
+    if (greeting) q.set('greeting', greeting);
+    return q.toString();
+  }
+
+  function mark(input, output, why) {
+    output.textContent = why || '';
+    if (why) input.setAttribute('aria-invalid', 'true');
+    else input.removeAttribute('aria-invalid');
     return why;
   }
 
-  function showCard(name) {
-    const q = query(name);
+  function check() { return mark(field, problem, nameProblem(field.value)); }
+  function checkGreeting() { return mark(greetingField, greetingProblemText, greetingProblem(greetingField.value)); }
+
+  function showCard(name, greeting) {
+    const q = query(name, greeting);
     const file = (name === '' ? '_empty' : name.replaceAll(' ', '-'));
-    const src = '/card.png?' + q;
+    // The painting as it happens, from the top; saving gives the finished card.
+    const src = '/card.webp?' + q;
     card.hidden = false;
-    picture.alt = name + greeting;
+    picture.alt = name + ', ' + (greeting || defaultGreeting);
     // The same picture again fires no new load event.
     status.textContent = picture.getAttribute('src') === src && picture.complete ? '' : 'painting…';
     picture.src = src;
@@ -80,6 +104,7 @@
   });
 
   field.addEventListener('input', check);
+  greetingField.addEventListener('input', checkGreeting);
 
   form.addEventListener('submit', (event) => {
     event.preventDefault();
@@ -87,9 +112,14 @@
       field.focus();
       return;
     }
+    if (checkGreeting()) {
+      greetingField.focus();
+      return;
+    }
     const name = field.value;
-    history.pushState({ name }, '', '/?' + query(name));
-    showCard(name);
+    const greeting = greetingField.value;
+    history.pushState({ name }, '', '/?' + query(name, greeting));
+    showCard(name, greeting);
   });
 
   repeat.addEventListener('click', (event) => {
@@ -103,7 +133,7 @@
 
   copy.hidden = false;
   copy.addEventListener('click', async () => {
-    const link = location.origin + '/?' + query(new URLSearchParams(location.search).get('name') ?? field.value);
+    const link = location.href;
     try {
       await navigator.clipboard.writeText(link);
       status.textContent = 'link copied';
@@ -114,11 +144,14 @@
   });
 
   window.addEventListener('popstate', () => {
-    const name = new URLSearchParams(location.search).get('name');
+    const params = new URLSearchParams(location.search);
+    const name = params.get('name');
     field.value = name ?? '';
-    if (name === null || check()) hideCard();
-    else showCard(name);
+    greetingField.value = params.get('greeting') ?? '';
+    if (name === null || check() || checkGreeting()) hideCard();
+    else showCard(name, greetingField.value);
   });
 
   if (field.value !== '') check();
+  if (greetingField.value !== '') checkGreeting();
 })();

@@ -11,6 +11,7 @@ import shutil
 import struct
 import subprocess
 import sys
+import time
 
 from selenium import webdriver
 from selenium.webdriver.chrome.options import Options
@@ -24,10 +25,10 @@ from services import Replica
 WAIT = 60  # seconds for anything the page does; the machine may be busy
 
 
-def cli_pixels(cli, name, work):
+def cli_pixels(cli, name, work, extra=()):
     """RGB rows of the card greetcard-cli paints, read from its bitmap."""
     path = os.path.join(work, "cli.bmp")
-    subprocess.run([cli, "render", name, "-o", path], check=True, timeout=120)
+    subprocess.run([cli, "render", name, "-o", path, *extra], check=True, timeout=120)
     data = open(path, "rb").read()
     offset, = struct.unpack_from("<I", data, 10)
     width, height = struct.unpack_from("<ii", data, 18)
@@ -74,13 +75,20 @@ def shown_pixels(driver):
     return w, h, base64.b64decode(b64)
 
 
-def same_card(driver, cli, name, work):
-    expected = cli_pixels(cli, name, work)
-    got = shown_pixels(driver)
-    assert got[:2] == expected[:2], f"shown {got[:2]}, painted {expected[:2]}"
-    if got[2] != expected[2]:
-        diff = sum(1 for a, b in zip(got[2], expected[2]) if a != b)
-        raise AssertionError(f"{diff} colour values of the shown card differ from greetcard-cli's")
+def same_card(driver, cli, name, work, extra=()):
+    """The picture shown ends as the card greetcard-cli paints: the page shows
+    the painting as an animation whose last frame is the finished card."""
+    expected = cli_pixels(cli, name, work, extra)
+    end = time.monotonic() + WAIT
+    while True:
+        got = shown_pixels(driver)
+        if got == expected:
+            return
+        if time.monotonic() > end:
+            assert got[:2] == expected[:2], f"shown {got[:2]}, painted {expected[:2]}"
+            diff = sum(1 for a, b in zip(got[2], expected[2]) if a != b)
+            raise AssertionError(f"{diff} colour values of the shown card differ from greetcard-cli's")
+        time.sleep(0.5)
 
 
 def make_driver(script=True):
@@ -126,6 +134,9 @@ def main():
         field = driver.find_element(By.ID, "name")
         field.send_keys("ana novak")
         field.send_keys(Keys.ENTER)
+        # First the painting, then the finished card in its place.
+        painting = driver.execute_script("return document.getElementById('picture').getAttribute('src')")
+        assert painting == "/card.webp?name=ana+novak", painting
         wait_for_card(driver, "/card.png?name=ana+novak")
         assert driver.current_url == replica.url + "?name=ana+novak", driver.current_url
         same_card(driver, cli, "ana novak", work)
@@ -152,11 +163,13 @@ def main():
         field.send_keys("novak")
         WebDriverWait(driver, WAIT).until(lambda d: problem.text == "")
 
-        # A shared link opens straight on its card.
-        driver.get(replica.url + "?name=zoe")
-        wait_for_card(driver, "/card.png?name=zoe")
-        same_card(driver, cli, "zoe", work)
+        # A shared link opens straight on its card, with its own greeting.
+        driver.get(replica.url + "?name=zoe&greeting=happy+2027")
+        wait_for_card(driver, "/card.png?name=zoe&greeting=happy+2027")
+        same_card(driver, cli, "zoe", work, ["--greeting", "happy 2027"])
         assert driver.find_element(By.ID, "name").get_attribute("value") == "zoe"
+        assert driver.find_element(By.ID, "greeting").get_attribute("value") == "happy 2027"
+        assert driver.find_element(By.ID, "picture").get_attribute("alt") == "zoe, happy 2027"
 
         # A phone: 360 px wide, nothing overflows, the card fits the width.
         driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
@@ -175,9 +188,9 @@ def main():
         field = driver.find_element(By.ID, "name")
         field.send_keys("zoe")
         field.send_keys(Keys.ENTER)
-        WebDriverWait(driver, WAIT).until(lambda d: d.current_url == replica.url + "?name=zoe")
+        WebDriverWait(driver, WAIT).until(lambda d: d.current_url == replica.url + "?name=zoe&greeting=")
         picture = driver.find_element(By.ID, "picture")
-        assert picture.get_attribute("src") == replica.url + "card.png?name=zoe", picture.get_attribute("src")
+        assert picture.get_attribute("src") == replica.url + "card.webp?name=zoe", picture.get_attribute("src")
         assert driver.find_element(By.ID, "copy").get_attribute("hidden") is not None
         driver.save_screenshot(os.path.join(work, "page-no-script.png"))
         print("browser: typed name, bad name, shared link and 360 px checked; screenshots in", work)

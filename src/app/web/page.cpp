@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "app/animation.h"
 #include "app/cli/name_list.h"
 #include "output/greeting.h"
 
@@ -64,6 +65,7 @@ std::string pageHtml(const PageContent& content) {
         {"{{title}}", showCard ? htmlEscape(name.empty() ? "A New Year card" : "A New Year card for " + name)
                                : "A New Year card"},
         {"{{defaultGreeting}}", htmlEscape(defaultGreeting())},
+        {"{{paintingMs}}", std::to_string(defaultAnimationSeconds * 1000)},
         {"{{name}}", htmlEscape(name)},
         {"{{greeting}}", htmlEscape(content.greeting.value_or(""))},
         {"{{invalid}}", content.problem.empty() ? "" : " aria-invalid=\"true\""},

@@ -17,6 +17,8 @@
   const bitmap = document.getElementById('bitmap');
   const copy = document.getElementById('copy');
   const defaultGreeting = document.body.dataset.greeting || '';
+  const paintingMs = Number(document.body.dataset.paintingMs) || 0;
+  let finishing = null;
 
   function describe(c) {
     const code = c.codePointAt(0);
@@ -74,8 +76,9 @@
     const src = '/card.webp?' + q;
     card.hidden = false;
     picture.alt = name + ', ' + (greeting || defaultGreeting);
-    // The same picture again fires no new load event.
-    status.textContent = picture.getAttribute('src') === src && picture.complete ? '' : 'painting…';
+    status.textContent = 'painting…';
+    // Set again, the same painting plays again from its start.
+    picture.removeAttribute('src');
     picture.src = src;
     save.href = '/card.png?' + q;
     save.download = file + '.png';
@@ -89,8 +92,20 @@
     status.textContent = '';
   }
 
+  // Once the painting has played, the finished card takes its place: the
+  // same picture as its last frame, and the one that is saved and copied.
+  function finishAfterPainting() {
+    const src = picture.getAttribute('src') || '';
+    if (!src.startsWith('/card.webp?')) return;
+    clearTimeout(finishing);
+    finishing = setTimeout(() => {
+      if (picture.getAttribute('src') === src) picture.src = '/card.png?' + src.slice('/card.webp?'.length);
+    }, paintingMs + 250);
+  }
+
   picture.addEventListener('load', () => {
     if (picture.getAttribute('src')) status.textContent = '';
+    finishAfterPainting();
   });
   picture.addEventListener('error', async () => {
     if (!picture.getAttribute('src')) return;
@@ -154,4 +169,5 @@
 
   if (field.value !== '') check();
   if (greetingField.value !== '') checkGreeting();
+  if (picture.complete) finishAfterPainting();
 })();

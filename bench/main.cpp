@@ -10,6 +10,7 @@
 #include <QTemporaryFile>
 #include <iostream>
 
+#include "animation.h"
 #include "median_table.h"
 #include "desktop_commands.h"
 #include "desktop_pass.h"
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
     gc::bench::registerPrintPasses();
     gc::bench::registerDesktopPasses();
     gc::bench::registerDesktopCommands();
+    gc::bench::registerAnimations();
     gc::bench::MedianTable reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printTable(std::cout);

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Times `greetcard-cli render NAME -o FILE.bmp` as a whole process (start-up,
 # font loading, picture pass, caption, file write) and measures its peak
-# resident memory.
+# resident memory and the file's size.
 #   bench/whole_process.sh [CLI] [RUNS] [NAME] [FORMAT] [SCALE]
 # CLI defaults to build/src/greetcard-cli, RUNS to 15, NAME to "ana novak",
-# FORMAT (bmp or png) to bmp, SCALE to 1.
+# FORMAT (bmp, png or webp; webp times the animation) to bmp, SCALE to 1.
 # Needs GNU time (/usr/bin/time, Debian package "time").
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,7 +14,7 @@ runs=${2:-15}
 name=${3:-ana novak}
 format=${4:-bmp}
 scale=${5:-1}
-case "$format" in bmp | png) ;; *) echo "whole_process.sh: FORMAT must be bmp or png, got '$format'" >&2; exit 2 ;; esac
+case "$format" in bmp | png | webp) ;; *) echo "whole_process.sh: FORMAT must be bmp, png or webp, got '$format'" >&2; exit 2 ;; esac
 case "$scale" in [1-8]) ;; *) echo "whole_process.sh: SCALE must be 1 to 8, got '$scale'" >&2; exit 2 ;; esac
 
 if [ ! -x "$cli" ]; then
@@ -65,3 +65,4 @@ printf '%-24s %10s %10s %10s\n' "" median min max
 printf '%-24s %10s %10s %10s\n' "wall time (ms)" "$t_med" "$t_min" "$t_max"
 printf '%-24s %10s %10s %10s\n' "processor time (ms)" "$c_med" "$c_min" "$c_max"
 printf '%-24s %10s %10s %10s\n' "peak resident (MiB)" "$m_med" "$m_min" "$m_max"
+printf '%-24s %10s\n' "file size (bytes)" "$(stat -c %s "$card")"

@@ -1,23 +1,36 @@
 #!/usr/bin/env bash
 # The project's one entry point on a Debian 12 machine:
-#   scripts/dev.sh run     install what is missing, build, start the program
-#   scripts/dev.sh test    install what is missing, build, run every test
-#   scripts/dev.sh bench   install what is missing, build, run the benchmarks
-#   scripts/dev.sh build   install what is missing, build
-#   scripts/dev.sh package install what is missing, build, make greetcard_VERSION_ARCH.deb here
+#   scripts/dev.sh run       install what is missing, build, start the program
+#   scripts/dev.sh test      install what is missing, build, run every test
+#   scripts/dev.sh bench     install what is missing, build, run the benchmarks
+#   scripts/dev.sh build     install what is missing, build
+#   scripts/dev.sh package   install what is missing, build, make greetcard_VERSION_ARCH.deb here
+#   scripts/dev.sh sanitize  the tests under AddressSanitizer and UndefinedBehaviorSanitizer
+#                            (build-asan), the threaded ones under ThreadSanitizer (build-tsan)
+#   scripts/dev.sh web       install what is missing, build, serve http://127.0.0.1:8080/
+# GREETCARD_WERROR=ON makes every compiler warning an error (the CI build does).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake ninja-build g++ qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
-          fonts-dejavu-core xvfb xauth
-          zlib1g-dev                     # reading the packed text notes of PNG cards
-          libxcb1-dev                    # the desktop program: notices its window destroyed from outside
-          xdotool                        # desktop tests: destroy the window from outside, under Xvfb
-          poppler-utils                  # desktop tests: render and take apart a printed PDF page
-          desktop-file-utils groff-base  # the install tests: entry validator, man formatter
-          time                           # bench/whole_process.sh: peak memory
-          dpkg-dev file                  # the Debian package: cpack finds the programs and their libraries
-          lintian)                       # the package tests: Debian's package checker
+# Every package here is used by something named beside it.
+packages=(cmake ninja-build g++     # the build (g++ brings the sanitizer runtimes too)
+          qt6-base-dev              # the toolkit: images, fonts, widgets and its test driver
+          libgtest-dev              # tests/
+          libbenchmark-dev          # bench/: greetcard-bench
+          fonts-dejavu-core         # the caption's font (GREETCARD_FONT_FILE)
+          libwebp-dev pkg-config    # animated WebP cards (encoder, and the demuxer in the tests)
+          zlib1g-dev                # reading the packed text notes of PNG cards
+          libxcb1-dev               # the desktop program: notices its window destroyed from outside
+          xvfb xdotool              # desktop tests: destroy the window from outside, under Xvfb
+          poppler-utils             # desktop tests: render and take apart a printed PDF page
+          desktop-file-utils        # tests/install: desktop-file-validate
+          groff-base                # tests/install: formats the manual pages
+          libcpp-httplib-dev        # greetcard-web: the HTTP library
+          nginx-light               # web tests: replicas behind nginx
+          chromium chromium-driver python3-selenium  # web tests: the page in a browser
+          time                      # bench/whole_process.sh: peak memory
+          dpkg-dev file             # the Debian package: cpack finds the programs and their libraries
+          lintian)                  # the package tests: Debian's package checker
 
 install_missing() {
     local missing=()
@@ -28,13 +41,53 @@ install_missing() {
     echo "Installing: ${missing[*]}"
     local sudo=()
     [ "$(id -u)" -ne 0 ] && sudo=(sudo)
-    "${sudo[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
+    # Wait for another install that holds the package lock rather than fail.
+    local lock=(-o DPkg::Lock::Timeout=600)
+    "${sudo[@]}" apt-get "${lock[@]}" update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get "${lock[@]}" install -y -qq "${missing[@]}"
 }
 
 build() {
-    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DGREETCARD_WERROR="${GREETCARD_WERROR:-OFF}" >/dev/null
     cmake --build build
+}
+
+# The tests that run more than one thread: the fast pass, the drawing in
+# bands, whole cards, the batch verb and the desktop window painting while it
+# answers its buttons.
+threaded_tests='^(FastScan|StrokeBands|CardRender|PrintScale|Batch|DesktopTest)\.'
+
+# sanitize_build DIR SANITIZERS: a build with optimisation (the plain scans in
+# the tests are slow without it) and line tables for the reports, without the
+# benchmarks.
+sanitize_build() {
+    cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGREETCARD_SANITIZE="$2" \
+          -DGREETCARD_BENCH=OFF >/dev/null
+    nice cmake --build "$1"
+}
+
+sanitize() {
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    export ASAN_OPTIONS=detect_stack_use_after_return=1:check_initialization_order=1:strict_string_checks=1
+    export TSAN_OPTIONS=suppressions=$PWD/scripts/sanitize.supp:print_suppressions=0:second_deadlock_stack=1
+
+    echo "== AddressSanitizer and UndefinedBehaviorSanitizer: build-asan, every test"
+    sanitize_build build-asan address,undefined
+    # The package tests check how a release build is packed, not the code.
+    (cd build-asan && QT_QPA_PLATFORM=offscreen nice ctest --output-on-failure -j2 -E '^package\.')
+
+    echo "== ThreadSanitizer: build-tsan, the threaded tests and a batch"
+    sanitize_build build-tsan thread
+    # Without address randomisation: some kernels place libraries where this
+    # compiler's ThreadSanitizer does not expect them.
+    local tsan=(setarch "$(uname -m)" -R)
+    (cd build-tsan && QT_QPA_PLATFORM=offscreen "${tsan[@]}" nice ctest --output-on-failure -j2 -R "$threaded_tests")
+    local work
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+    printf '%s\n' "ana novak" zoe "happy new year" "a b c" ana >"$work/names.txt"
+    "${tsan[@]}" nice build-tsan/src/greetcard-cli batch "$work/names.txt" -o "$work/cards" --jobs 2
+    echo "sanitize: no reports"
 }
 
 case "${1:-}" in
@@ -61,7 +114,8 @@ bench)
     bash bench/whole_process.sh
     bash bench/whole_process.sh build/src/greetcard-cli 15 "ana novak" png
     for scale in 2 4; do bash bench/whole_process.sh build/src/greetcard-cli 9 "ana novak" bmp "$scale"; done
-    exec bash bench/whole_process.sh build/src/greetcard-cli 5 "ana novak" bmp 8
+    bash bench/whole_process.sh build/src/greetcard-cli 5 "ana novak" bmp 8
+    exec bash bench/whole_process.sh build/src/greetcard-cli 15 "ana novak" webp
     ;;
 build)
     install_missing
@@ -76,8 +130,17 @@ package)
     cp "build/package/$deb" .
     echo "Built $deb; install it with: apt install ./$deb"
     ;;
+sanitize)
+    install_missing
+    sanitize
+    ;;
+web)
+    install_missing
+    build
+    exec build/src/greetcard-web --bind 127.0.0.1 --port 8080
+    ;;
 *)
-    echo "usage: scripts/dev.sh run|test|bench|build|package" >&2
+    echo "usage: scripts/dev.sh run|test|bench|build|package|sanitize|web" >&2
     exit 2
     ;;
 esac

@@ -51,7 +51,7 @@ bool Card::newpicture(const PixelObserver& observer) {
         finished = fast_->scan(s_, p_.picture, p_.host, stillCurrent);
     }
     if (!finished) return false;
-    writegreeting(s_, p_.picture, p_.window);
+    writegreeting(s_, p_.picture, p_.window, greeting_);
     return true;
 }
 

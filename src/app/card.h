@@ -2,6 +2,8 @@
 // One card: the picture state record, the generator and the procedures that
 // make a picture, over whatever platform a front end provides.
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "app/state.h"
@@ -62,6 +64,11 @@ public:
     void setThreads(int threads);
     int threads() const { return threads_; }
 
+    // The caption's text after the name, instead of the default greeting;
+    // nullopt for the default. Checked by greetingProblem beforehand.
+    void setGreeting(std::optional<std::string> greeting) { greeting_ = std::move(greeting); }
+    const std::optional<std::string>& greeting() const { return greeting_; }
+
     // Parameter values set by hand, applied after every setparams.
     void setOverrides(std::vector<ParamSetting> overrides) { overrides_ = std::move(overrides); }
     // setparams followed by the overrides.
@@ -81,6 +88,7 @@ private:
     PictureState s_;
     MersenneGenerator gen_;
     std::vector<ParamSetting> overrides_;
+    std::optional<std::string> greeting_;
     unsigned passesStarted_ = 0;
     int threads_ = coreCount();
     std::unique_ptr<FastScan> fast_;

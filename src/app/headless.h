@@ -60,6 +60,9 @@ public:
     explicit HeadlessCard(const std::string& name, std::vector<ParamSetting> overrides = {}, int scale = 1);
 
     Card& card() { return card_; }
+    // The host the card yields to; null (the default) for none. It must
+    // outlive the passes run with it.
+    void setHost(Host* host) { host_.target = host; }
     // The picture at scale 1; a larger card has only its scaled one.
     ImageSurface& picture() { return *picture_; }
     // The picture as drawn, at its scale.
@@ -70,7 +73,14 @@ private:
     std::unique_ptr<ScaledSurface> scaled_;
     NoCopy copy_;
     NoWindow window_;
-    NoYield host_;
+    // Forwards to the host set, if any; without one a pass never waits.
+    struct HostSlot final : Host {
+        Host* target = nullptr;
+        void yieldToEvents() override {
+            if (target) target->yieldToEvents();
+        }
+        bool showsPictureAtNextYield() const override { return target && target->showsPictureAtNextYield(); }
+    } host_;
     GivenName dialog_;
     std::unique_ptr<Clock> clock_;
     Card card_;

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "output/greeting.h"
 #include "runtime/number_text.h"
 #include "runtime/utf8.h"
 #include "seed/name.h"
@@ -47,36 +48,52 @@ std::string takeVersion(const std::string& text, ReadNotes& out) {
     return {};
 }
 
+std::string takeGreeting(const std::string& text, ReadNotes& out) {
+    if (const auto problem = greetingProblem(text)) return "is not a greeting: " + *problem;
+    out.greeting = text;
+    return {};
+}
+
+// What a card is made of, for the rows that write its notes.
+struct Made {
+    const PictureState& s;
+    const std::string& version;
+    const std::optional<std::string>& greeting;
+};
+
 struct NoteRow {
     const char* key;
     const char* what;  // in messages: "its name note"
     bool required;
-    std::string (*write)(const PictureState& s, const std::string& version);
+    std::optional<std::string> (*write)(const Made& m);  // nullopt: no such note
     std::string (*read)(const std::string& text, ReadNotes& out);
 };
 
 // One row a note. Cards of every version so far carry the first three.
 const NoteRow noteRows[] = {
-    {noteName, "name", true, [](const PictureState& s, const std::string&) { return s.t; }, takeName},
-    {noteSeed, "seed", true, [](const PictureState& s, const std::string&) { return numberText(s.seed); }, takeSeed},
+    {noteName, "name", true, [](const Made& m) -> std::optional<std::string> { return m.s.t; }, takeName},
+    {noteSeed, "seed", true, [](const Made& m) -> std::optional<std::string> { return numberText(m.s.seed); }, takeSeed},
     {noteParams, "parameter", true,
-     [](const PictureState& s, const std::string&) {
+     [](const Made& m) -> std::optional<std::string> {
          std::string params;
          for (const ParamSlot& p : paramSlots) {
              if (!params.empty()) params += ' ';
-             params.append(p.name).append("=").append(numberText(s.*(p.slot)));
+             params.append(p.name).append("=").append(numberText(m.s.*(p.slot)));
          }
          return params;
      },
      takeParams},
-    {noteVersion, "version", false, [](const PictureState&, const std::string& version) { return version; }, takeVersion},
+    {noteVersion, "version", false, [](const Made& m) -> std::optional<std::string> { return m.version; }, takeVersion},
+    {noteGreeting, "greeting", false, [](const Made& m) { return m.greeting; }, takeGreeting},
 };
 
 }  // namespace
 
-CardNotes cardNotes(const PictureState& s, const std::string& version) {
+CardNotes cardNotes(const PictureState& s, const std::string& version, const std::optional<std::string>& greeting) {
+    const Made made{s, version, greeting};
     CardNotes notes;
-    for (const NoteRow& row : noteRows) notes.emplace_back(row.key, row.write(s, version));
+    for (const NoteRow& row : noteRows)
+        if (auto text = row.write(made)) notes.emplace_back(row.key, std::move(*text));
     return notes;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // What a saved card says about how it was made: the name, the seed, the
-// picture parameters and the program's version, as text notes that go into
-// a PNG file and can be read back to make the same card again.
+// picture parameters, the program's version and a greeting of its own, as
+// text notes that go into a PNG file and can be read back to make the same
+// card again.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,10 +21,14 @@ inline constexpr const char* noteName = "greetcard-name";
 inline constexpr const char* noteSeed = "greetcard-seed";
 inline constexpr const char* noteParams = "greetcard-params";
 inline constexpr const char* noteVersion = "greetcard-version";
+inline constexpr const char* noteGreeting = "greetcard-greeting";
 
 // The notes of a finished picture. The parameters are written as the
-// SLOT=VALUE settings that make them again, each number exact.
-CardNotes cardNotes(const PictureState& s, const std::string& version);
+// SLOT=VALUE settings that make them again, each number exact. The greeting
+// note is written only for a greeting of one's own, so a card with the
+// default caption carries the same notes as before greetings existed.
+CardNotes cardNotes(const PictureState& s, const std::string& version,
+                    const std::optional<std::string>& greeting = std::nullopt);
 
 // What the notes of a card say.
 struct ReadNotes {
@@ -31,6 +36,7 @@ struct ReadNotes {
     std::int32_t seed = 0;
     std::vector<ParamSetting> settings;
     std::string version;  // empty when the card does not say
+    std::optional<std::string> greeting;  // nullopt for the default greeting
 };
 
 // The keywords of every note a card may carry, for a reader that looks only

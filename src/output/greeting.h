@@ -1,5 +1,7 @@
 #pragma once
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/state.h"
 #include "runtime/platform.h"
@@ -16,12 +18,25 @@ inline constexpr const char* makerHost = "www.greetcard.example";
 inline constexpr int captionLeft = 10;
 inline constexpr int captionTop = 490;
 
-// The caption: the name, then the greeting, six spaces and the maker's host.
-std::string captionText(const std::string& name);
+// What follows the name and its comma when no greeting of one's own is
+// given: the New Year wish, six spaces and the maker's host.
+std::string defaultGreeting();
+
+// A greeting of one's own: well-formed UTF-8, at most this many characters,
+// none of them a control character or a line or paragraph separator, so
+// that the caption stays one line.
+inline constexpr int maxGreetingCharacters = 200;
+// Why text cannot be a greeting, or nullopt when it can.
+std::optional<std::string> greetingProblem(std::string_view text);
+
+// The caption: the name, a comma and a space, then the greeting (the default
+// one when none is given). An empty greeting leaves the name alone.
+std::string captionText(const std::string& name, const std::optional<std::string>& greeting = std::nullopt);
 
 // Writes the caption across the bottom of the picture, black at
 // (captionLeft, captionTop) and bright white one pixel right and down, then
 // "*" at the window's corner.
-void writegreeting(const PictureState& s, Surface& picture, Window& window);
+void writegreeting(const PictureState& s, Surface& picture, Window& window,
+                   const std::optional<std::string>& greeting = std::nullopt);
 
 }  // namespace gc

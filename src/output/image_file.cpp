@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "output/webp_file.h"
+
 namespace gc {
 
 namespace {
@@ -27,6 +29,10 @@ constexpr int pngQuality = 89;
 // would copy every pixel. (The writer's own notes lose spaces.)
 bool encodeInto(QIODevice& device, const QImage& image, ImageFormat format, const ImageNotes& notes) {
     const ImageFormatInfo& info = formatInfo(format);
+    if (!info.encoder) {
+        const QByteArray still = encodeWebpStill(image);
+        return !still.isEmpty() && device.write(still) == still.size();
+    }
     QImage annotated(image.constBits(), image.width(), image.height(), image.bytesPerLine(), image.format());
     if (info.keepsNotes)
         for (const auto& [key, value] : notes) annotated.setText(QString::fromStdString(key), QString::fromStdString(value));

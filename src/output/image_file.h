@@ -16,7 +16,8 @@
 namespace gc {
 
 // The file's bytes; the notes go in where the format keeps them (PNG text
-// chunks). Empty only if the toolkit cannot encode the image at all.
+// chunks). In an animated format this is a still of the one picture. Empty
+// only if the image cannot be encoded at all.
 QByteArray encodeImage(const QImage& image, ImageFormat format, const ImageNotes& notes = {});
 
 // Empty on success, else why the file could not be written, in the system's

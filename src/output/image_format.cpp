@@ -2,15 +2,18 @@
 
 #include <algorithm>
 #include <cctype>
+#include <vector>
 
 namespace gc {
 
 namespace {
 
-// A 32-bit RGB picture is written as a 24-bit Windows bitmap.
+// A 32-bit RGB picture is written as a 24-bit Windows bitmap. A WebP card is
+// the animation of its painting; a single picture in it is a lossless still.
 constexpr ImageFormatInfo table[] = {
-    {ImageFormat::Bmp, "bmp", "BMP", "image/bmp", false},
-    {ImageFormat::Png, "png", "PNG", "image/png", true},
+    {ImageFormat::Bmp, "bmp", "BMP", "image/bmp", false, false},
+    {ImageFormat::Png, "png", "PNG", "image/png", true, false},
+    {ImageFormat::Webp, "webp", nullptr, "image/webp", false, true},
 };
 
 bool sameLetters(std::string_view a, std::string_view b) {
@@ -40,10 +43,13 @@ std::optional<ImageFormat> formatForPath(const QString& path) {
     return formatForExtension(path.mid(dot + 1).toStdString());
 }
 
-std::string formatChoices(const char* prefix) {
+std::string formatChoices(const char* prefix, bool stillsOnly) {
+    std::vector<const char*> names;
+    for (const ImageFormatInfo& f : table)
+        if (!stillsOnly || !f.animated) names.push_back(f.extension);
     std::string out;
-    const std::size_t n = std::size(table);
-    for (std::size_t k = 0; k < n; ++k) out += (k == 0 ? "" : k + 1 == n ? " or " : ", ") + std::string(prefix) + table[k].extension;
+    for (std::size_t k = 0; k < names.size(); ++k)
+        out += (k == 0 ? "" : k + 1 == names.size() ? " or " : ", ") + std::string(prefix) + names[k];
     return out;
 }
 

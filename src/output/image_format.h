@@ -10,14 +10,16 @@
 
 namespace gc {
 
-enum class ImageFormat { Bmp, Png };
+enum class ImageFormat { Bmp, Png, Webp };
 
 struct ImageFormatInfo {
     ImageFormat format;
     const char* extension;  // lowercase, without the dot
-    const char* encoder;    // the name the toolkit's image writer knows it by
+    const char* encoder;    // the name the toolkit's image writer knows it by, or
+                            // null for a format the program encodes itself
     const char* mimeType;
     bool keepsNotes;        // whether the card's notes go into the file
+    bool animated;          // a card in it is the picture pass, frame by frame
 };
 
 std::span<const ImageFormatInfo> imageFormats();
@@ -25,10 +27,11 @@ const ImageFormatInfo& formatInfo(ImageFormat format);
 
 // By extension without the dot ("png", any case).
 std::optional<ImageFormat> formatForExtension(std::string_view extension);
-// By the ending of a file name (".bmp", ".png", any case).
+// By the ending of a file name (".bmp", ".png", ".webp", any case).
 std::optional<ImageFormat> formatForPath(const QString& path);
 
-// "bmp or png": the extensions for messages, in table order.
-std::string formatChoices(const char* prefix = "");
+// "bmp, png or webp": the extensions for messages, in table order; with
+// stillsOnly, only the formats of a single picture.
+std::string formatChoices(const char* prefix = "", bool stillsOnly = false);
 
 }  // namespace gc

@@ -190,11 +190,21 @@ TEST_F(Batch, AllWrittenIsStatus0AndJobsDoNotChangeTheCards) {
     }
 }
 
-TEST_F(Batch, SettingsApplyToEveryCard) {
-    const auto r = runCli({"batch", names("ana\n"), "-o", out(), "--set", "tip1=15"});
+TEST_F(Batch, AnimatedCardsAreTheOnesRenderMakes) {
+    const auto r = runCli({"batch", names("ana\nzoe\n"), "-o", out(), "--format", "webp", "--seconds", "1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(outputFiles(), (QStringList{"ana.webp", "zoe.webp"}));
+    const QString single = dir.filePath("single.webp");
+    ASSERT_EQ(runCli({"render", "zoe", "-o", single.toStdString(), "--seconds", "1"}).status, 0);
+    EXPECT_TRUE(bytes(dir.filePath("out/zoe.webp")).startsWith("RIFF"));
+    EXPECT_EQ(bytes(dir.filePath("out/zoe.webp")), bytes(single));
+}
+
+TEST_F(Batch, SettingsAndGreetingApplyToEveryCard) {
+    const auto r = runCli({"batch", names("ana\n"), "-o", out(), "--set", "tip1=15", "--greeting", "sre\u010dno!"});
     ASSERT_EQ(r.status, 0) << r.err;
     const QString single = dir.filePath("single.png"), plain = dir.filePath("plain.png");
-    ASSERT_EQ(runCli({"render", "ana", "-o", single.toStdString(), "--set", "tip1=15"}).status, 0);
+    ASSERT_EQ(runCli({"render", "ana", "-o", single.toStdString(), "--set", "tip1=15", "--greeting", "sre\u010dno!"}).status, 0);
     ASSERT_EQ(runCli({"render", "ana", "-o", plain.toStdString()}).status, 0);
     EXPECT_EQ(bytes(dir.filePath("out/ana.png")), bytes(single));
     EXPECT_NE(bytes(single), bytes(plain));
@@ -219,7 +229,7 @@ TEST_F(Batch, MistakesInTheCommandAreStatus2AndWriteNothing) {
         {{"batch", "-o", out()}, "batch needs a FILE"},
         {{"batch", file}, "batch needs -o DIR"},
         {{"batch", file, "-o", ""}, "-o needs a folder name"},
-        {{"batch", file, "-o", out(), "--format", "jpg"}, "--format needs bmp or png, got 'jpg'"},
+        {{"batch", file, "-o", out(), "--format", "jpg"}, "--format needs bmp, png or webp, got 'jpg'"},
         {{"batch", file, "-o", out(), "--format"}, "--format needs a value"},
         {{"batch", file, "-o", out(), "--jobs", "0"}, "--jobs needs a whole number from 1 to 64, got '0'"},
         {{"batch", file, "-o", out(), "--jobs", "65"}, "got '65'"},

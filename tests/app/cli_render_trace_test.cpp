@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "cli_runner.h"
+#include "webp_decode.h"
 #include "render/pipeline.h"
 #include "runtime/number_text.h"
 
@@ -64,8 +65,9 @@ TEST(CliRender, FailuresLeaveNoFile) {
         const char* says;
     } rows[] = {
         {dir.filePath("missing/card.png").toStdString(), 1, "cannot write"},
-        {dir.filePath("card.jpg").toStdString(), 2, "must end in .bmp or .png"},
-        {dir.filePath("card").toStdString(), 2, "must end in .bmp or .png"},
+        {dir.filePath("missing/card.webp").toStdString(), 1, "cannot write"},
+        {dir.filePath("card.jpg").toStdString(), 2, "must end in .bmp, .png or .webp"},
+        {dir.filePath("card").toStdString(), 2, "must end in .bmp, .png or .webp"},
         {dir.path().toStdString() + "/.png", 0, ""},  // a hidden file name is still a name
     };
     for (const auto& r : rows) {
@@ -290,6 +292,24 @@ std::string fileWith(const QTemporaryDir& dir, const char* name, const QByteArra
     return f.fileName().toStdString();
 }
 
+TEST(CliNotes, AGreetingIsRecordedAndGivenBack) {
+    QTemporaryDir dir;
+    const std::string own = dir.filePath("own.png").toStdString(), plain = dir.filePath("plain.png").toStdString();
+    const std::string greeting = "sre\u010dno 2027 \u00e4\u00f6\u00fc \u00f1 \u0142 \u00df";
+    ASSERT_EQ(runCli({"render", "ana", "-o", own, "--greeting", greeting}).status, 0);
+    ASSERT_EQ(runCli({"render", "ana", "-o", plain}).status, 0);
+    const auto fromCard = runCli({"info", "--from", own});
+    ASSERT_EQ(fromCard.status, 0) << fromCard.err;
+    EXPECT_EQ(fromCard.out, runCli({"info", "ana", "--greeting", greeting}).out);
+    // A greeting given with --from still has the last word.
+    EXPECT_NE(runCli({"info", "--from", own, "--greeting", "hi"}).out.find("\"greeting\": \"hi\""), std::string::npos);
+    // A card with the default caption carries no greeting note at all.
+    QFile file(QString::fromStdString(plain));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains("greetcard-greeting"));
+    EXPECT_NE(runCli({"info", "--from", plain}).out.find("\"greeting\": \"zelim ti"), std::string::npos);
+}
+
 TEST(CliNotes, FilesThatCannotBeReadBack) {
     QTemporaryDir dir;
     const std::string bmp = dir.filePath("card.bmp").toStdString();
@@ -328,6 +348,59 @@ TEST(CliNotes, FilesThatCannotBeReadBack) {
         EXPECT_NE(res.err.find(r.says), std::string::npos) << res.err;
         EXPECT_TRUE(res.out.empty());
     }
+}
+
+TEST(CliGreeting, AGreetingOfOnesOwnChangesOnlyTheCaption) {
+    QTemporaryDir dir;
+    const QString plain = dir.filePath("plain.png"), own = dir.filePath("own.png");
+    ASSERT_EQ(runCli({"render", "ana novak", "-o", plain.toStdString()}).status, 0);
+    const auto r = runCli({"render", "ana novak", "-o", own.toStdString(), "--greeting", "happy 2027"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const QImage a(plain), b(own);
+    const QRect above(0, 0, 700, 490);
+    EXPECT_EQ(a.copy(above), b.copy(above));
+    EXPECT_NE(a, b);
+}
+
+TEST(CliAnimation, EndsOnThePngCardAndTakesTheTimeAsked) {
+    QTemporaryDir dir;
+    const std::string png = dir.filePath("card.png").toStdString();
+    const std::string webp = dir.filePath("card.WebP").toStdString();  // the ending in any case
+    ASSERT_EQ(runCli({"render", "eve", "-o", png}).status, 0);
+    const auto r = runCli({"render", "eve", "-o", webp, "--seconds", "2"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    QFile file(QString::fromStdString(webp));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const auto got = test::decodeAnimation(file.readAll());
+    ASSERT_TRUE(got.ok);
+    EXPECT_GE(got.frames.size(), 40u);
+    EXPECT_EQ(got.endMs.back(), 2000);
+    EXPECT_TRUE(got.frames.back() == QImage(QString::fromStdString(png)).convertToFormat(QImage::Format_RGB32));
+}
+
+TEST(CliAnimation, SecondsOnlyFromOneToTwentyAndOnlyForAnimations) {
+    QTemporaryDir dir;
+    const std::string webp = dir.filePath("card.webp").toStdString();
+    const std::string png = dir.filePath("card.png").toStdString();
+    const struct {
+        std::vector<std::string> args;
+        const char* says;
+    } rows[] = {
+        {{"render", "ana", "-o", webp, "--seconds", "0"}, "--seconds needs a whole number from 1 to 20, got '0'"},
+        {{"render", "ana", "-o", webp, "--seconds", "21"}, "got '21'"},
+        {{"render", "ana", "-o", webp, "--seconds", "2.5"}, "got '2.5'"},
+        {{"render", "ana", "-o", webp, "--seconds"}, "--seconds needs a value"},
+        {{"render", "ana", "-o", png, "--seconds", "3"}, "--seconds is for animated cards"},
+        {{"batch", "-", "-o", dir.filePath("out").toStdString(), "--seconds", "3"}, "--seconds is for animated cards"},
+        {{"info", "ana", "--seconds", "3"}, "unknown option '--seconds' for info"},
+    };
+    for (const auto& r : rows) {
+        const auto res = runCli(r.args);
+        SCOPED_TRACE(res.err);
+        EXPECT_EQ(res.status, 2);
+        EXPECT_NE(res.err.find(r.says), std::string::npos);
+    }
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }
 
 TEST(CliScale, PrintSizesAndWrongScales) {

@@ -111,6 +111,11 @@ TEST(Cli, MistakesExitWithStatus2AndOneLine) {
         // Ill-formed UTF-8 is a bad character, not the letter it imitates.
         {{"info", "\xC1\xA1"}, "U+FFFD at position 1"},
         {{"info", "an\xED\xA0\x80"}, "U+FFFD at position 3"},
+        {{"info", "ana", "--greeting", std::string(201, 'x')}, "bad greeting: the greeting has more than 200"},
+        {{"render", "ana", "-o", "x.png", "--greeting", "two\nlines"}, "control character (U+000A) at position 4"},
+        {{"batch", "-", "-o", "x", "--greeting", "tab\t"}, "control character (U+0009) at position 4"},
+        {{"info", "ana", "--greeting"}, "--greeting needs a value"},
+        {{"trace", "ana", "--rows", "0-1", "--greeting", "hi"}, "unknown option '--greeting' for trace"},
     };
     for (const auto& r : rows) {
         const auto res = runCli(r.args);
@@ -119,6 +124,23 @@ TEST(Cli, MistakesExitWithStatus2AndOneLine) {
         EXPECT_TRUE(res.out.empty());
         EXPECT_NE(res.err.find(r.says), std::string::npos);
         EXPECT_EQ(res.err.find('\n'), res.err.size() - 1);  // one line
+    }
+}
+
+TEST(CliInfo, TellsTheGreetingItWouldUse) {
+    const struct {
+        std::vector<std::string> args;
+        QString greeting;
+    } rows[] = {
+        {{"info", "ana"}, "zelim ti veliko srece v letu 2010      www.greetcard.example"},
+        {{"info", "ana", "--greeting", "sre\u010dno 2027 \"\u00df\""}, "sre\u010dno 2027 \"\u00df\""},
+        {{"info", "ana", "--greeting", ""}, ""},
+    };
+    for (const auto& r : rows) {
+        const auto res = runCli(r.args);
+        ASSERT_EQ(res.status, 0) << res.err;
+        const QJsonObject info = QJsonDocument::fromJson(QByteArray::fromStdString(res.out)).object();
+        EXPECT_EQ(info["greeting"].toString(), r.greeting);
     }
 }
 

@@ -94,6 +94,7 @@ TEST_F(DesktopTest, SaveAsWritesThePictureInTheChosenFormat) {
         {"no ending, PNG as offered", {"plain", nullptr}, "plain.png", true, false},
         {"no ending, bitmap chosen", {"plain", "bmp"}, "plain.bmp", false, false},
         {"unknown ending", {"card.jpg", nullptr}, nullptr, false, true},
+        {"an animation is not a picture as it stands", {"card.webp", nullptr}, nullptr, false, true},
         {"folder missing", {"none/card.png", nullptr}, nullptr, false, true},
         {"cancel", {"", nullptr}, nullptr, false, false},
     };
@@ -123,7 +124,9 @@ TEST_F(DesktopTest, SaveAsWritesThePictureInTheChosenFormat) {
         const auto& notes = *read.notes;
         const auto named = std::find_if(notes.begin(), notes.end(), [](const auto& n) { return n.first == noteName; });
         EXPECT_EQ(named != notes.end(), c.notes);
-        if (c.notes && named != notes.end()) EXPECT_EQ(named->second, "ana novak");
+        if (c.notes && named != notes.end()) {
+            EXPECT_EQ(named->second, "ana novak");
+        }
         QFile::remove(path);
     }
     EXPECT_TRUE(QDir(folder()).entryList(QDir::Files).isEmpty()) << "the save button's folder is not written";

@@ -37,9 +37,13 @@ files)
     expected=(
         bin/greetcard
         bin/greetcard-cli
+        bin/greetcard-web
+        lib/systemd/system/greetcard-web.service
+        share/greetcard/nginx.conf
         share/applications/greetcard.desktop
         share/man/man1/greetcard.1.gz
         share/man/man1/greetcard-cli.1.gz
+        share/man/man1/greetcard-web.1.gz
         share/doc/greetcard/copyright
         share/doc/greetcard/changelog.gz
     )
@@ -74,6 +78,11 @@ programs)
     got=$("$prefix/bin/greetcard" -style fusion --version) ||
         fail "greetcard -style fusion --version exits with $?"
     [ "$got" = "greetcard $version" ] || fail "greetcard -style fusion --version says '$got'"
+    got=$("$prefix/bin/greetcard-web" --version) || fail "greetcard-web --version exits with $?"
+    [ "$got" = "greetcard-web $version" ] || fail "greetcard-web --version says '$got'"
+    unit=$prefix/lib/systemd/system/greetcard-web.service
+    grep -q "^ExecStart=$(cd "$prefix" && pwd)/bin/greetcard-web " "$unit" ||
+        fail "the unit does not start the installed greetcard-web: $(grep ExecStart "$unit")"
 
     "$cli" info ana >"$work/info.json" || fail "greetcard-cli info ana exits with $?"
     [ "$(head -c1 "$work/info.json")" = "{" ] || fail "info does not print a JSON object"
@@ -100,7 +109,7 @@ desktop)
 
 man)
     unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
-    for page in greetcard greetcard-cli; do
+    for page in greetcard greetcard-cli greetcard-web; do
         file=$prefix/share/man/man1/$page.1.gz
         source=$(zcat "$file") || fail "$page.1.gz is not a gzip file"
         warnings=$(groff -man -Tutf8 -ww -z <<<"$source" 2>&1) || fail "groff cannot format $page.1"

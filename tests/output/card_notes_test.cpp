@@ -20,6 +20,26 @@ TEST(CardNotes, WhatIsWrittenReadsBackToTheSameCard) {
         EXPECT_EQ(read.notes->version, "9.9.9");
         ASSERT_EQ(read.notes->settings.size(), paramSlots.size());
         for (const ParamSetting& p : read.notes->settings) EXPECT_EQ(p.value.num(), (s.*(p.slot->slot)).num()) << p.slot->name;
+        EXPECT_FALSE(read.notes->greeting);
+    }
+}
+
+TEST(CardNotes, AGreetingOfOnesOwnIsANoteOnlyWhenGiven) {
+    HeadlessCard headless("ana");
+    headless.card().drawParams();
+    const PictureState& s = headless.card().state();
+    const auto hasGreetingNote = [](const CardNotes& notes) {
+        for (const auto& [key, value] : notes)
+            if (key == noteGreeting) return true;
+        return false;
+    };
+    EXPECT_FALSE(hasGreetingNote(cardNotes(s, "1")));
+    for (const std::string greeting : {"sre\u010dno 2027 \u00df", ""}) {
+        const CardNotes notes = cardNotes(s, "1", greeting);
+        EXPECT_TRUE(hasGreetingNote(notes));
+        const NotesResult read = readCardNotes(notes);
+        ASSERT_TRUE(read.notes) << read.problem;
+        EXPECT_EQ(read.notes->greeting, greeting);
     }
 }
 
@@ -51,6 +71,11 @@ TEST(CardNotes, NotesAreCheckedAloneAndAgainstEachOther) {
         {"a damaged parameter", with(noteParams, "tip1=abc"), "its parameter note is damaged"},
         {"a parameter twice", with(noteParams, "tip1=3 r0=1 tip1=4"), "sets tip1 twice"},
         {"two name notes", [&] { auto n = good; n.emplace_back(noteName, "ana"); return n; }(), "two name notes"},
+        {"a greeting", with(noteGreeting, "happy 2027"), ""},
+        {"a greeting of two lines", with(noteGreeting, "happy\n2027"), "its greeting note is not a greeting"},
+        {"a greeting too long", with(noteGreeting, std::string(201, 'x')), "more than 200 characters"},
+        {"two greetings", [&] { auto n = with(noteGreeting, "a"); n.emplace_back(noteGreeting, "b"); return n; }(),
+         "two greeting notes"},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.why);

@@ -57,7 +57,9 @@ TEST(SkipOnError, TableOfExpressions) {
         SCOPED_TRACE(c.text);
         const N r = c.expr();
         EXPECT_EQ(fails(r), c.fails);
-        if (!c.fails) EXPECT_EQ(r.v, c.expected);
+        if (!c.fails) {
+            EXPECT_EQ(r.v, c.expected);
+        }
     }
 }
 

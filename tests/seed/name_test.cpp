@@ -58,7 +58,9 @@ TEST(NameRules, WhatIsAcceptedAndWhy) {
         SCOPED_TRACE("'" + r.name + "'");
         const auto problem = nameProblem(r.name);
         EXPECT_EQ(!problem, r.accepted);
-        if (problem) EXPECT_NE(problem->find(r.problemContains), std::string::npos) << *problem;
+        if (problem) {
+            EXPECT_NE(problem->find(r.problemContains), std::string::npos) << *problem;
+        }
     }
 }
 

@@ -15,6 +15,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "app/animation.h"
 #include "app/cli/commands.h"
 #include "app/cli/name_list.h"
 #include "app/cli/progress.h"
@@ -111,9 +112,14 @@ std::string paintAndWrite(const std::string& name, const Options& o, const QStri
         HeadlessCard headless(name, o.settings);
         // The workers already keep every core busy with whole cards.
         headless.card().setThreads(1);
+        headless.card().setGreeting(o.greeting);
+        if (formatInfo(format).animated) {
+            const Animation animation = paintAnimation(headless, o.seconds.value_or(defaultAnimationSeconds));
+            return animation.bytes.isEmpty() ? animation.problem : writeFileAtomically(path, animation.bytes);
+        }
         headless.card().newpicture();
         return writeImageFile(headless.picture().image(), path, format,
-                              cardNotes(headless.card().state(), gc::version));
+                              cardNotes(headless.card().state(), gc::version, o.greeting));
     } catch (const std::exception& e) {
         return e.what();
     }

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "app/animation.h"
+#include "output/greeting.h"
 #include "output/image_format.h"
 #include "render/scan.h"
 #include "seed/name.h"
@@ -11,25 +13,32 @@ namespace gc::cli {
 const char* const usageText = R"(greetcard-cli: makes the New Year card of a name without opening a window.
 
 Usage:
-  greetcard-cli info NAME [--set SLOT=VALUE]...
+  greetcard-cli info NAME [--greeting TEXT] [--set SLOT=VALUE]...
   greetcard-cli info --from CARD.png [--set SLOT=VALUE]...
       Prints, as one JSON object, what the name gives before painting: its
       length and seed, the 20 generator numbers drawn for it, the palette
-      (rows 0..601 as [red, green, blue]), the picture parameters and the
-      picture name. With --from, the name and parameters are read from the
-      notes of a PNG card that render wrote.
-  greetcard-cli render NAME -o FILE [--scale N] [--set SLOT=VALUE]...
+      (rows 0..601 as [red, green, blue]), the picture parameters, the
+      picture name and the greeting of the caption. With --from, the name,
+      parameters and greeting are read from the notes of a PNG card that
+      render wrote.
+  greetcard-cli render NAME -o FILE [--scale N] [--seconds S] [--greeting TEXT]
+                       [--set SLOT=VALUE]...
       Paints the whole card and writes it to FILE: a Windows bitmap when FILE
-      ends in .bmp, PNG when it ends in .png. A PNG card carries notes with
-      its name, seed, parameters and the program's version. --scale N (1 to
-      8, default 1) paints the same card N times larger for printing, with
-      strokes N pixels wide: 4 gives 2800 x 2100, about 24 x 18 cm at 300 dpi.
+      ends in .bmp, PNG when it ends in .png, and when it ends in .webp an
+      animated WebP of the painting: the picture growing row by row as the
+      window paints it, ending on the finished card, which stays. It plays
+      once, in S seconds (--seconds, 1 to 20, default 3). A PNG card carries
+      notes with its name, seed, parameters and the program's version.
+      --scale N (1 to 8, default 1) paints the same card N times larger for
+      printing, with strokes N pixels wide: 4 gives 2800 x 2100, about
+      24 x 18 cm at 300 dpi.
   greetcard-cli trace NAME --rows A-B [--cols C-D] [--set SLOT=VALUE]...
       Paints the card and prints, as CSV, every value of the chosen pixel
       positions (rows 0..525, columns 0..700, inclusive ranges).
-  greetcard-cli batch FILE -o DIR [--format bmp|png] [--jobs N] [--set SLOT=VALUE]...
+  greetcard-cli batch FILE -o DIR [--format bmp|png|webp] [--seconds S] [--jobs N]
+                     [--greeting TEXT] [--set SLOT=VALUE]...
       Paints one card for every line of FILE ("-" reads the names from
-      standard input) and writes each to DIR/NAME.png (or .bmp), with the
+      standard input) and writes each to DIR/NAME.png (.bmp, .webp), with the
       name's spaces written as '-'; the empty name's card is DIR/_empty.png.
       DIR is made when it is missing; files already there are replaced.
       An empty line is the empty name; a final newline ends the last line
@@ -46,6 +55,11 @@ Usage:
 
 NAME is at most 100 characters, only lowercase letters a-z and spaces; it may
 be empty (""). The same name always gives the same card.
+
+--greeting TEXT writes TEXT after the name and a comma instead of the New
+Year wish and the maker's address: --greeting "happy 2027" gives the caption
+"ana novak, happy 2027". TEXT is UTF-8, at most 200 characters, one line
+without control characters; only the caption changes.
 
 --set SLOT=VALUE overrides a picture parameter after it has been drawn:
 tip1, tip2, tip3, pozic0, fi0, r0, korakfi1, fak1, fak2, fak3. Any number is
@@ -119,6 +133,12 @@ Options parseOptions(const std::vector<std::string>& args) {
             const auto format = formatForExtension(given);
             if (!format) throw UsageError("--format needs " + formatChoices() + ", got '" + given + "'");
             o.format = formatInfo(*format).extension;
+        } else if (a == "--seconds" && (o.verb == "render" || batch)) {
+            o.seconds = parseCount(a, value(), maxAnimationSeconds);
+        } else if (a == "--greeting" && o.verb != "trace") {
+            const std::string& text = value();
+            if (const auto problem = greetingProblem(text)) throw UsageError("bad greeting: " + *problem);
+            o.greeting = text;
         } else if (a == "--scale" && o.verb == "render") {
             o.scale = parseCount(a, value(), maxScale);
         } else if (a == "--from" && o.verb == "info") {
@@ -145,6 +165,8 @@ Options parseOptions(const std::vector<std::string>& args) {
         if (!o.output) throw UsageError("batch needs -o DIR (see --help)");
         if (o.output->empty()) throw UsageError("-o needs a folder name, got an empty one");
         o.namesFile = *name;
+        if (o.seconds && !formatInfo(*formatForExtension(o.format)).animated)
+            throw UsageError("--seconds is for animated cards; add --format webp");
         return o;
     }
     if (o.from) {
@@ -155,6 +177,11 @@ Options parseOptions(const std::vector<std::string>& args) {
     if (const auto problem = nameProblem(*name)) throw UsageError("bad name: " + *problem);
     o.name = *name;
     if (o.verb == "render" && !o.output) throw UsageError("render needs -o FILE (see --help)");
+    if (o.verb == "render" && o.seconds) {
+        const auto format = formatForPath(QString::fromStdString(*o.output));
+        if (format && !formatInfo(*format).animated)
+            throw UsageError("--seconds is for animated cards; FILE must end in .webp");
+    }
     if (o.verb == "trace" && !o.rows) throw UsageError("trace needs --rows A-B (see --help)");
     return o;
 }

@@ -29,6 +29,8 @@ struct Options {
     int jobs = 0;                       // batch: worker threads, 0 for one a core
     int scale = 1;                      // render: times the card's size
     std::optional<std::string> from;    // info: a PNG card to read the name and parameters from
+    std::optional<int> seconds;         // render, batch: how long an animated card plays
+    std::optional<std::string> greeting;  // info, render, batch: the caption's text after the name
 };
 
 inline constexpr int maxScale = 8;

@@ -1,5 +1,6 @@
 #include <ostream>
 
+#include "app/animation.h"
 #include "app/cli/commands.h"
 #include "app/cli/report.h"
 #include "app/headless.h"
@@ -17,9 +18,16 @@ int runRender(const Options& o, std::ostream& err) {
         return 2;
     }
     HeadlessCard headless(o.name, o.settings, o.scale);
-    headless.card().newpicture();
-    const std::string problem =
-        writeImageFile(headless.image(), path, *format, cardNotes(headless.card().state(), version));
+    headless.card().setGreeting(o.greeting);
+    std::string problem;
+    if (formatInfo(*format).animated) {
+        const Animation animation = paintAnimation(headless, o.seconds.value_or(defaultAnimationSeconds));
+        problem = animation.bytes.isEmpty() ? animation.problem : writeFileAtomically(path, animation.bytes);
+    } else {
+        headless.card().newpicture();
+        problem = writeImageFile(headless.image(), path, *format,
+                                 cardNotes(headless.card().state(), version, o.greeting));
+    }
     if (!problem.empty()) {
         report(err, "cannot write '" + *o.output + "': " + problem);
         return 1;

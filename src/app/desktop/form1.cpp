@@ -49,8 +49,17 @@ QString buttonTip(const QString& does) {
 // "PNG image (*.png)" for each format the picture can be saved in.
 QString nameFilter(const ImageFormatInfo& f) {
     const QString comment = QMimeDatabase().mimeTypeForName(QString::fromLatin1(f.mimeType)).comment();
-    return QStringLiteral("%1 (*.%2)").arg(comment.isEmpty() ? QString::fromLatin1(f.encoder) : comment,
+    return QStringLiteral("%1 (*.%2)").arg(comment.isEmpty() ? QString::fromLatin1(f.extension).toUpper() : comment,
                                             QString::fromLatin1(f.extension));
+}
+
+// The formats of one picture as it stands: an animated format is the whole
+// picture pass, which the window does not keep.
+std::vector<const ImageFormatInfo*> stillFormats() {
+    std::vector<const ImageFormatInfo*> out;
+    for (const ImageFormatInfo& f : imageFormats())
+        if (!f.animated) out.push_back(&f);
+    return out;
 }
 
 }  // namespace
@@ -179,15 +188,15 @@ void Form1::saveAs() {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     QStringList filters;
-    for (const ImageFormatInfo& f : imageFormats()) filters << nameFilter(f);
+    for (const ImageFormatInfo* f : stillFormats()) filters << nameFilter(*f);
     dialog.setNameFilters(filters);
     const ImageFormatInfo& png = formatInfo(ImageFormat::Png);
     dialog.selectNameFilter(nameFilter(png));
     dialog.setDefaultSuffix(QString::fromLatin1(png.extension));
     // A name typed without an ending gets the one of the chosen type.
     connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
-        for (const ImageFormatInfo& f : imageFormats())
-            if (filter == nameFilter(f)) dialog.setDefaultSuffix(QString::fromLatin1(f.extension));
+        for (const ImageFormatInfo* f : stillFormats())
+            if (filter == nameFilter(*f)) dialog.setDefaultSuffix(QString::fromLatin1(f->extension));
     });
     dialog.selectFile(QString::fromStdString(card_.state().imeslike) + QLatin1Char('.') + QLatin1String(png.extension));
     if (dialog.exec() != QDialog::Accepted || ending_ || dialog.selectedFiles().isEmpty()) return;
@@ -195,9 +204,9 @@ void Form1::saveAs() {
     const QString path = dialog.selectedFiles().constFirst();
     const QString shownPath = QDir::toNativeSeparators(path);
     const auto format = formatForPath(path);
-    if (!format) {
+    if (!format || formatInfo(*format).animated) {
         tellFailure(tr("The picture could not be saved as\n%1").arg(shownPath),
-                    "the file name must end in " + formatChoices("."));
+                    "the file name must end in " + formatChoices(".", true));
         return;
     }
     card_.bringPictureUpToDate();

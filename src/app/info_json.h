@@ -1,0 +1,18 @@
+#pragma once
+// What a name gives before painting, as one JSON object: its length and
+// seed, the generator numbers drawn for it, the palette, the picture
+// parameters, the picture name and the greeting. The command-line tool prints it and the
+// web service answers with it, so both give the same bytes.
+#include <optional>
+#include <string>
+
+namespace gc {
+
+class Card;
+
+// The card must have been set up, named and given its palette; this draws
+// its parameters. The greeting is one's own, or nullopt for the default.
+// Ends with a newline.
+std::string infoJson(Card& card, const std::optional<std::string>& greeting = std::nullopt);
+
+}  // namespace gc

@@ -1,0 +1,53 @@
+#pragma once
+// Makes answers on the painting pool at most once at a time per key and keeps
+// them in the byte cache: a repeat is answered from memory, and requests for
+// a card that is being painted wait for that painting instead of starting
+// their own.
+#include <atomic>
+#include <functional>
+#include <future>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "app/web/byte_cache.h"
+#include "app/web/paint_pool.h"
+
+namespace gc::web {
+
+struct Made {
+    enum class Kind { Ready, Busy, Failed };
+    Kind kind = Kind::Failed;
+    Bytes bytes;
+    std::string problem;  // for Failed
+};
+
+struct MakerCounts {
+    std::atomic<long> made{0};        // answers made by the pool
+    std::atomic<long> fromCache{0};   // answers found in the cache
+    std::atomic<long> busy{0};        // refused because the queue was full
+};
+
+class CardMaker {
+public:
+    CardMaker(int workers, int queueCapacity, std::size_t cacheBytes);
+
+    // The answer for key, made by work on the pool unless it is cached or
+    // already being made; waits for it. Busy when the pool's queue is full.
+    Made get(const std::string& key, std::function<std::string()> work);
+
+    // Finishes what is queued and running; later calls answer Busy.
+    void stop() { pool_.stop(); }
+
+    const MakerCounts& counts() const { return counts_; }
+    int workers() const { return pool_.workers(); }
+
+private:
+    ByteCache cache_;
+    std::mutex mutex_;
+    std::map<std::string, std::shared_future<Made>> pending_;
+    MakerCounts counts_;
+    PaintPool pool_;  // last: its threads stop before the rest goes
+};
+
+}  // namespace gc::web

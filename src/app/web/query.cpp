@@ -1,0 +1,110 @@
+#include "app/web/query.h"
+
+#include <algorithm>
+#include <charconv>
+#include <iterator>
+
+#include <QCryptographicHash>
+
+#include "app/version.h"
+#include "output/greeting.h"
+#include "runtime/utf8.h"
+#include "seed/name.h"
+
+namespace gc::web {
+
+namespace {
+
+constexpr ProductInfo products[] = {
+    {Product::Page, "/", "html", std::nullopt, "text/html; charset=utf-8", false, false},
+    {Product::Png, "/card.png", "png", ImageFormat::Png, nullptr, true, true},
+    {Product::Bmp, "/card.bmp", "bmp", ImageFormat::Bmp, nullptr, true, false},
+    {Product::Webp, "/card.webp", "webp", ImageFormat::Webp, nullptr, true, false},
+    {Product::Info, "/info.json", "json", std::nullopt, "application/json", true, false},
+};
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+}  // namespace
+
+const ProductInfo* productForPath(std::string_view path) {
+    const auto it = std::find_if(std::begin(products), std::end(products),
+                                 [path](const ProductInfo& p) { return path == p.path; });
+    return it == std::end(products) ? nullptr : &*it;
+}
+
+const char* mimeType(const ProductInfo& product) {
+    return product.image ? formatInfo(*product.image).mimeType : product.textType;
+}
+
+const ProductInfo& productInfo(Product product) {
+    return *std::find_if(std::begin(products), std::end(products),
+                         [product](const ProductInfo& p) { return p.product == product; });
+}
+
+std::variant<CardQuery, Refusal> parseQuery(Product product, const QueryParams& params) {
+    const ProductInfo& info = productInfo(product);
+    CardQuery q;
+    q.product = product;
+    bool scaleSeen = false;
+    for (const auto& [key, value] : params) {
+        if (key == "name") {
+            if (q.name) return Refusal{"parameter 'name' is given more than once"};
+            q.name = value;
+        } else if (key == "greeting") {
+            if (q.greeting) return Refusal{"parameter 'greeting' is given more than once"};
+            if (const auto problem = greetingProblem(value)) return Refusal{"bad greeting: " + *problem};
+            q.greeting = value;
+        } else if (key == "scale" && info.scaled) {
+            if (scaleSeen) return Refusal{"parameter 'scale' is given more than once"};
+            scaleSeen = true;
+            int n = 0;
+            const char* end = value.data() + value.size();
+            const auto r = std::from_chars(value.data(), end, n);
+            if (value.empty() || r.ec != std::errc() || r.ptr != end || n < 1 || n > maxWebScale)
+                return Refusal{"parameter 'scale' needs a whole number from 1 to " + std::to_string(maxWebScale) +
+                               ", got '" + printableText(value.substr(0, 20)) + "'"};
+            q.scale = n;
+        } else {
+            // Only the start of a long key, its control characters shown as
+            // such: the answer is small and safe to print.
+            return Refusal{"unknown parameter '" + printableText(key.substr(0, 40)) + "' for " + info.path};
+        }
+    }
+    if (!q.name && info.nameRequired) return Refusal{"missing parameter 'name'"};
+    if (q.name)
+        if (const auto problem = nameProblem(*q.name)) return Refusal{"bad name: " + *problem, true};
+    if (product == Product::Page && q.greeting && q.greeting->empty()) q.greeting.reset();
+    return q;
+}
+
+std::string entityTag(const CardQuery& q) {
+    std::string name = q.name ? "n-" + *q.name : "x";
+    std::replace(name.begin(), name.end(), ' ', '_');
+    std::string greeting;
+    if (q.greeting)
+        greeting = "-g-" + QCryptographicHash::hash(QByteArray::fromStdString(*q.greeting), QCryptographicHash::Sha256)
+                               .toHex()
+                               .left(32)
+                               .toStdString();
+    return '"' + std::string(productInfo(q.product).extension) + '-' + version + "-s" + std::to_string(q.scale) +
+           '-' + name + greeting + '"';
+}
+
+bool ifNoneMatchHits(std::string_view header, std::string_view tag) {
+    while (!header.empty()) {
+        const std::size_t comma = header.find(',');
+        std::string_view item = trim(header.substr(0, comma));
+        header = comma == std::string_view::npos ? std::string_view{} : header.substr(comma + 1);
+        if (item == "*") return true;
+        if (item.substr(0, 2) == "W/") item.remove_prefix(2);
+        if (item == tag) return true;
+    }
+    return false;
+}
+
+}  // namespace gc::web

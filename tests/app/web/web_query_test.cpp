@@ -1,0 +1,86 @@
+// What a request asks for, before any work: the checks of the parameters,
+// the entity tags and the byte cache.
+#include <gtest/gtest.h>
+
+#include "app/web/byte_cache.h"
+#include "app/web/query.h"
+
+namespace gc::web {
+namespace {
+
+TEST(WebQuery, ParametersAreCheckedPerRoute) {
+    struct Case {
+        Product product;
+        QueryParams params;
+        std::string refusal;  // empty when accepted
+    };
+    const Case cases[] = {
+        {Product::Page, {}, ""},
+        {Product::Page, {{"name", ""}}, ""},
+        {Product::Png, {{"name", ""}}, ""},
+        {Product::Png, {{"name", "  "}}, ""},
+        {Product::Png, {{"name", std::string(100, 'z')}, {"scale", "4"}}, ""},
+        {Product::Png, {}, "missing parameter 'name'"},
+        {Product::Info, {{"scale", "1"}}, "unknown parameter 'scale' for /info.json"},
+        {Product::Png, {{"name", "a"}, {"scale", "1"}, {"scale", "2"}}, "parameter 'scale' is given more than once"},
+        {Product::Png, {{"name", "a"}, {"scale", "+2"}}, "parameter 'scale' needs a whole number from 1 to 4, got '+2'"},
+        {Product::Png, {{"name", "a"}, {"scale", " 2"}}, "parameter 'scale' needs a whole number from 1 to 4, got ' 2'"},
+        {Product::Png, {{"name", "a"}, {"scale", "99999999999999"}},
+         "parameter 'scale' needs a whole number from 1 to 4, got '99999999999999'"},
+        {Product::Png, {{"name", "a"}, {"", "x"}}, "unknown parameter '' for /card.png"},
+        {Product::Png, {{"name", "a"}, {"\x1b[2J", "x"}}, "unknown parameter 'U+001B[2J' for /card.png"},
+        {Product::Png, {{"name", "a\tb"}}, "bad name: the name has U+0009 at position 2; only lowercase letters a-z and spaces are allowed"},
+    };
+    for (const Case& c : cases) {
+        const auto parsed = parseQuery(c.product, c.params);
+        const Refusal* refusal = std::get_if<Refusal>(&parsed);
+        EXPECT_EQ(refusal ? refusal->message : "", c.refusal) << productInfo(c.product).path;
+    }
+    const auto bad = parseQuery(Product::Page, {{"name", "Ana"}});
+    ASSERT_TRUE(std::holds_alternative<Refusal>(bad));
+    EXPECT_TRUE(std::get<Refusal>(bad).badName);
+}
+
+TEST(WebQuery, IfNoneMatchHeaders) {
+    const std::string tag = "\"png-1-s1-n-ana\"";
+    struct Case {
+        std::string header;
+        bool hits;
+    };
+    const Case cases[] = {
+        {tag, true},
+        {"W/" + tag, true},
+        {"\"a\", " + tag, true},
+        {"\"a\",\t" + tag + " ,\"b\"", true},
+        {"*", true},
+        {"", false},
+        {"\"png-1-s1-n-ana", false},
+        {"\"png-1-s1-n-an\"", false},
+        {"\"png-1-s1-n-ana\"x", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ifNoneMatchHits(c.header, tag), c.hits) << c.header;
+}
+
+TEST(ByteCache, KeepsWithinItsBytesDroppingTheLeastRecentlyUsed) {
+    ByteCache cache(3000);
+    const auto bytes = [](std::size_t n) { return std::make_shared<const std::string>(n, 'x'); };
+    cache.put("a", bytes(800));
+    cache.put("b", bytes(800));
+    cache.put("c", bytes(800));
+    EXPECT_TRUE(cache.get("a"));  // a is now the most recent
+    cache.put("d", bytes(800));   // so b goes
+    EXPECT_TRUE(cache.get("a"));
+    EXPECT_FALSE(cache.get("b"));
+    EXPECT_TRUE(cache.get("c"));
+    EXPECT_TRUE(cache.get("d"));
+    EXPECT_LE(cache.size(), 3000u);
+    cache.put("huge", bytes(5000));  // larger than the whole cache: not kept, nothing dropped
+    EXPECT_FALSE(cache.get("huge"));
+    EXPECT_TRUE(cache.get("a"));
+    cache.put("a", bytes(2500));  // replacing an entry counts its new size once
+    EXPECT_LE(cache.size(), 3000u);
+    EXPECT_EQ(cache.get("a")->size(), 2500u);
+}
+
+}  // namespace
+}  // namespace gc::web

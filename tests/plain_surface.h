@@ -1,0 +1,21 @@
+#pragma once
+#include "runtime/image_surface.h"
+
+namespace gc {
+
+// The same surface without pixel access: a card drawn on it takes the plain
+// scan, one position after another, each stroke drawn as it comes. That is
+// the definition the fast scan must match.
+class PlainSurface final : public Surface {
+public:
+    ImageSurface image{700, 525};
+    int width() const override { return image.width(); }
+    int height() const override { return image.height(); }
+    void clear(Rgb c) override { image.clear(c); }
+    void drawLine(float x1, float y1, float x2, float y2, Rgb c) override { image.drawLine(x1, y1, x2, y2, c); }
+    void print(int x, int y, int points, Rgb c, std::string_view t) override { image.print(x, y, points, c, t); }
+    Rgb point(int x, int y) const override { return image.point(x, y); }
+    void setPoint(int x, int y, Rgb c) override { image.setPoint(x, y, c); }
+};
+
+}  // namespace gc

@@ -73,8 +73,10 @@ sanitize() {
 
     echo "== AddressSanitizer and UndefinedBehaviorSanitizer: build-asan, every test"
     sanitize_build build-asan address,undefined
-    # The package tests check how a release build is packed, not the code.
-    (cd build-asan && QT_QPA_PLATFORM=offscreen nice ctest --output-on-failure -j2 -E '^package\.')
+    # The package tests check how a release build is packed, not the code. The
+    # window test drives the real program under an X server; instrumented, it
+    # outlasts its time limit, and the release build runs it in every test run.
+    (cd build-asan && QT_QPA_PLATFORM=offscreen nice ctest --output-on-failure -j2 -E '^package\.|^desktop\.window_destroyed')
 
     echo "== ThreadSanitizer: build-tsan, the threaded tests and a batch"
     sanitize_build build-tsan thread

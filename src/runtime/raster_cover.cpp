@@ -88,7 +88,10 @@ bool Coverage::anyOpen(int left, int top, int right, int bottom) const {
     const int tx1 = (std::min(right, c.right) - clip_.left) >> tileShift;
     const int ty0 = (std::max(top, c.top) - clip_.top) >> tileShift;
     const int ty1 = (std::min(bottom, c.bottom) - clip_.top) >> tileShift;
-    const std::uint64_t columns = tx1 - tx0 >= 63 ? ~std::uint64_t{0} : ((std::uint64_t{2} << (tx1 - tx0)) - 1) << tx0;
+    // Past 64 tile columns no tile is tracked in the bits (all stay open),
+    // and a shift by tx0 would run past the word.
+    const std::uint64_t columns = tilesX_ > 64 || tx1 - tx0 >= 63 ? ~std::uint64_t{0}
+                                                                   : ((std::uint64_t{2} << (tx1 - tx0)) - 1) << tx0;
     std::uint64_t open = 0;
     for (int ty = ty0; ty <= ty1; ++ty) open |= openTiles_[static_cast<std::size_t>(ty)] & columns;
     return open != 0;

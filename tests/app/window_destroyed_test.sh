@@ -33,10 +33,12 @@ done
 [ -s "$work/display" ] || skip "Xvfb gave no display within 10 s"
 export DISPLAY=:$(head -1 "$work/display")
 
-# Polls (at most about 20 s) for a visible window of the program, by title.
+# Polls (at most about 60 s: a busy machine running other tests beside this
+# one can take long to start the program) for a visible window of the
+# program, by title.
 window_of() {
     local found
-    for _ in $(seq 200); do
+    for _ in $(seq 600); do
         found=$(xdotool search --onlyvisible --pid "$program_pid" --name "$1" 2>/dev/null | head -1)
         [ -n "$found" ] && { echo "$found"; return 0; }
         sleep 0.1

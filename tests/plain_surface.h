@@ -1,14 +1,20 @@
 #pragma once
+#include <utility>
+
 #include "runtime/image_surface.h"
+#include "runtime/scaled_surface.h"
 
 namespace gc {
 
-// The same surface without pixel access: a card drawn on it takes the plain
-// scan, one position after another, each stroke drawn as it comes. That is
-// the definition the fast scan must match.
-class PlainSurface final : public Surface {
+// A surface without pixel access: a card drawn on it takes the plain scan,
+// one position after another, each stroke drawn as it comes. That is the
+// definition the fast scan must match.
+template <class Inner>
+class PlainOver : public Surface {
 public:
-    ImageSurface image{700, 525};
+    template <class... Args>
+    explicit PlainOver(Args&&... args) : image(std::forward<Args>(args)...) {}
+    Inner image;
     int width() const override { return image.width(); }
     int height() const override { return image.height(); }
     void clear(Rgb c) override { image.clear(c); }
@@ -16,6 +22,19 @@ public:
     void print(int x, int y, int points, Rgb c, std::string_view t) override { image.print(x, y, points, c, t); }
     Rgb point(int x, int y) const override { return image.point(x, y); }
     void setPoint(int x, int y, Rgb c) override { image.setPoint(x, y, c); }
+};
+
+// The card at scale 1.
+class PlainSurface final : public PlainOver<ImageSurface> {
+public:
+    PlainSurface() : PlainOver(700, 525) {}
+};
+
+// A print surface: the plain scan draws each stroke on it as `scale`
+// one-pixel lines, as it comes.
+class PlainScaledSurface final : public PlainOver<ScaledSurface> {
+public:
+    explicit PlainScaledSurface(int scale) : PlainOver(700, 525, scale) {}
 };
 
 }  // namespace gc

@@ -16,21 +16,6 @@
 namespace gc {
 namespace {
 
-// A print surface without stroke pixels: the plain scan draws each stroke on
-// it as `scale` one-pixel lines, as it comes.
-class PlainScaledSurface final : public Surface {
-public:
-    explicit PlainScaledSurface(int scale) : image(700, 525, scale) {}
-    ScaledSurface image;
-    int width() const override { return image.width(); }
-    int height() const override { return image.height(); }
-    void clear(Rgb c) override { image.clear(c); }
-    void drawLine(float x1, float y1, float x2, float y2, Rgb c) override { image.drawLine(x1, y1, x2, y2, c); }
-    void print(int x, int y, int points, Rgb c, std::string_view t) override { image.print(x, y, points, c, t); }
-    Rgb point(int x, int y) const override { return image.point(x, y); }
-    void setPoint(int x, int y, Rgb c) override { image.setPoint(x, y, c); }
-};
-
 class Given final : public NameDialog {
 public:
     explicit Given(std::string n) : name(std::move(n)) {}

@@ -53,9 +53,16 @@ build() {
 }
 
 # The tests that run more than one thread: the fast pass, the drawing in
-# bands, whole cards, the batch verb and the desktop window painting while it
-# answers its buttons.
-threaded_tests='^(FastScan|StrokeBands|CardRender|PrintScale|Batch|DesktopTest)\.'
+# bands, whole cards, the batch verb, the desktop window painting while it
+# answers its buttons, the animation (frames encoded while the pass runs) and
+# the web service (connection threads and the painting pool).
+threaded_tests='^(FastScan|StrokeBands|CardRender|PrintScale|Batch|DesktopTest|Animation|WebpAnimation|WebServerTest|WebServerLimits|WebServerLoad|ByteCache)\.'
+# Left out under ThreadSanitizer: this one starts the command-line tool (a
+# fork of the multi-threaded test) before it paints in the test process, and
+# after that the tool no longer sees the workers' hand-over through an atomic
+# and reports our own synchronised code; painted in the other order there is
+# no report. The same pass runs in the FastScan tests above.
+tsan_left_out='^DesktopTest\.HighResolutionScreenShowsThePrintScaleCardAndKeepsTheLayout$'
 
 # sanitize_build DIR SANITIZERS: a build with optimisation (the plain scans in
 # the tests are slow without it) and line tables for the reports, without the
@@ -69,7 +76,9 @@ sanitize_build() {
 sanitize() {
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     export ASAN_OPTIONS=detect_stack_use_after_return=1:check_initialization_order=1:strict_string_checks=1
-    export TSAN_OPTIONS=suppressions=$PWD/scripts/sanitize.supp:print_suppressions=0:second_deadlock_stack=1
+    # die_after_fork=0: tests start the command-line tool from a test process
+    # with threads; the child only replaces itself with the tool.
+    export TSAN_OPTIONS=suppressions=$PWD/scripts/sanitize.supp:print_suppressions=0:second_deadlock_stack=1:die_after_fork=0
 
     echo "== AddressSanitizer and UndefinedBehaviorSanitizer: build-asan, every test"
     sanitize_build build-asan address,undefined
@@ -83,7 +92,7 @@ sanitize() {
     # Without address randomisation: some kernels place libraries where this
     # compiler's ThreadSanitizer does not expect them.
     local tsan=(setarch "$(uname -m)" -R)
-    (cd build-tsan && QT_QPA_PLATFORM=offscreen "${tsan[@]}" nice ctest --output-on-failure -j2 -R "$threaded_tests")
+    (cd build-tsan && QT_QPA_PLATFORM=offscreen "${tsan[@]}" nice ctest --output-on-failure -j2 -R "$threaded_tests" -E "$tsan_left_out")
     local work
     work=$(mktemp -d)
     trap 'rm -rf "$work"' EXIT

@@ -68,6 +68,8 @@ struct Pass {
     int lastColumn, lastRow, columns;
     std::vector<Layer> layers;
     std::vector<Chunk> chunks;
+    // sin x per column; sin y and cos y per row.
+    std::vector<double> sinX, sinY, cosY;
 
     std::size_t index(int row, int column) const {
         return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(column);
@@ -91,12 +93,16 @@ public:
         if (column_ == 0) {
             local_.j = Value::i16(static_cast<std::int16_t>(row_));
             y_ = modelY(local_, row_);
+            axes_.sinY = pass_.sinY[static_cast<std::size_t>(row_)];
+            axes_.cosY = pass_.cosY[static_cast<std::size_t>(row_)];
         }
         local_.i = Value::i16(static_cast<std::int16_t>(column_));
         local_.x = Value::dbl(modelX(local_, column_));
         local_.y = Value::dbl(y_);
+        axes_.sinX = pass_.sinX[static_cast<std::size_t>(column_)];
         return local_;
     }
+    const AxisTrig& axes() const { return axes_; }
 
     void leave(const PlotLocals& p) {
         const std::size_t at = pass_.index(row_, column_);
@@ -115,11 +121,15 @@ private:
     int row_, column_ = 0;
     long n_ = 0;
     double y_ = 0;
+    AxisTrig axes_{0, 0, 0};
 };
 
 void runChunk(Pass& pass, Chunk& c, PictureState& local, long last, bool firstRun) {
     ChunkRun run(pass, c, local, last, firstRun);
-    while (run.more()) run.leave(runPosition(run.enter()));
+    while (run.more()) {
+        PictureState& s = run.enter();
+        run.leave(runPosition(s, run.axes()));
+    }
 }
 
 // Two chunks at once, position by position: their dependency chains are
@@ -129,12 +139,17 @@ void runChunkPair(Pass& pass, Chunk& c1, PictureState& local1, Chunk& c2, Pictur
     ChunkRun a(pass, c1, local1, all, true), b(pass, c2, local2, all, true);
     PlotLocals pa, pb;
     while (a.more() && b.more()) {
-        runPositionPair(a.enter(), b.enter(), pa, pb);
+        PictureState& sa = a.enter();
+        PictureState& sb = b.enter();
+        runPositionPair(sa, sb, a.axes(), b.axes(), pa, pb);
         a.leave(pa);
         b.leave(pb);
     }
-    while (a.more()) a.leave(runPosition(a.enter()));
-    while (b.more()) b.leave(runPosition(b.enter()));
+    for (ChunkRun* rest : {&a, &b})
+        while (rest->more()) {
+            PictureState& s = rest->enter();
+            rest->leave(runPosition(s, rest->axes()));
+        }
 }
 
 // fi1 grows by one addition per position; each chunk needs the exact sum
@@ -258,8 +273,13 @@ FastScan::~FastScan() = default;
 
 bool FastScan::scan(PictureState& s, Surface& picture, Host& host, const ScanGate& gate) {
     picture.clear(composeRgb(0, 0, 0));
-    Pass pass{s, static_cast<int>(s.sir.num()), static_cast<int>(s.vis.num()), 0, {}, {}};
+    Pass pass{s, static_cast<int>(s.sir.num()), static_cast<int>(s.vis.num()), 0, {}, {}, {}, {}, {}};
     pass.columns = pass.lastColumn + 1;
+    for (int column = 0; column <= pass.lastColumn; ++column) pass.sinX.push_back(std::sin(modelX(s, column)));
+    for (int row = 0; row <= pass.lastRow; ++row) {
+        pass.sinY.push_back(std::sin(modelY(s, row)));
+        pass.cosY.push_back(std::cos(modelY(s, row)));
+    }
     const std::size_t positions = static_cast<std::size_t>(pass.columns) * static_cast<std::size_t>(pass.lastRow + 1);
     StrokeBuffer own;
     StrokeBuffer& buffer = bufferTaken_ ? own : *buffer_;

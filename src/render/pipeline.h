@@ -18,9 +18,19 @@ struct PixelTrig {
 };
 PixelTrig pixelTrig(const PictureState& s);
 
+// Sines and cosines of the model coordinates, which some base formulas take.
+// x depends only on the column and y only on the row, so a pass over the
+// whole picture takes them from tables made once per column and row: the
+// same function of the same number, so the very same values.
+struct AxisTrig {
+    double sinX, sinY, cosY;
+};
+
 // Returns the trigonometry of the r and fit it leaves in the slots.
 PixelTrig polarpos(PictureState& s);
+// Without axis values, calcba works out those its variant takes.
 void calcba(PictureState& s, const PixelTrig& t);
+void calcba(PictureState& s, const PixelTrig& t, const AxisTrig& a);
 void calcrgb(PictureState& s, const PixelTrig& t);
 void calcbarva(PictureState& s, const PixelTrig& t);
 inline void calcba(PictureState& s) { calcba(s, pixelTrig(s)); }
@@ -67,8 +77,10 @@ void drawStrokes(Surface& surface, const PlotLocals& p);
 // The whole pipeline of one position: polarpos, calcba, calcrgb, calcbarva
 // and plotpixel's work short of drawing.
 PlotLocals runPosition(PictureState& s);
+PlotLocals runPosition(PictureState& s, const AxisTrig& axes);
 // The same for two positions of independent states, stage by stage: the
 // processor then works on both dependency chains at once.
-void runPositionPair(PictureState& a, PictureState& b, PlotLocals& pa, PlotLocals& pb);
+void runPositionPair(PictureState& a, PictureState& b, const AxisTrig& axesA, const AxisTrig& axesB, PlotLocals& pa,
+                     PlotLocals& pb);
 
 }  // namespace gc

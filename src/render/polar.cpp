@@ -37,10 +37,19 @@ PlotLocals runPosition(PictureState& s) {
     return plotLocals(s, t);
 }
 
-void runPositionPair(PictureState& a, PictureState& b, PlotLocals& pa, PlotLocals& pb) {
+PlotLocals runPosition(PictureState& s, const AxisTrig& axes) {
+    const PixelTrig t = polarpos(s);
+    calcba(s, t, axes);
+    calcrgb(s, t);
+    calcbarva(s, t);
+    return plotLocals(s, t);
+}
+
+void runPositionPair(PictureState& a, PictureState& b, const AxisTrig& axesA, const AxisTrig& axesB, PlotLocals& pa,
+                     PlotLocals& pb) {
     const PixelTrig ta = polarpos(a), tb = polarpos(b);
-    calcba(a, ta);
-    calcba(b, tb);
+    calcba(a, ta, axesA);
+    calcba(b, tb, axesB);
     calcrgb(a, ta);
     calcrgb(b, tb);
     calcbarva(a, ta);

@@ -3,6 +3,7 @@
 // channel values, colour index and the two strokes. Each procedure reads and
 // writes slots of the state; a statement that fails leaves its slot as it was.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "app/state.h"
@@ -71,6 +72,9 @@ struct PlotLocals {
 // strokes without drawing them, so that renderers can batch strokes.
 PlotLocals plotLocals(PictureState& s, const PixelTrig& t);
 inline PlotLocals plotLocals(PictureState& s) { return plotLocals(s, pixelTrig(s)); }
+// The same for L independent states, statement by statement (L = 1, 2).
+template <std::size_t L>
+void plotLocalsLanes(PictureState* const (&s)[L], const PixelTrig* const (&t)[L], PlotLocals* const (&p)[L]);
 // Draws the strokes plotLocals worked out, as plotpixel's last two statements.
 void drawStrokes(Surface& surface, const PlotLocals& p);
 
@@ -78,9 +82,9 @@ void drawStrokes(Surface& surface, const PlotLocals& p);
 // and plotpixel's work short of drawing.
 PlotLocals runPosition(PictureState& s);
 PlotLocals runPosition(PictureState& s, const AxisTrig& axes);
-// The same for two positions of independent states, stage by stage: the
-// processor then works on both dependency chains at once.
-void runPositionPair(PictureState& a, PictureState& b, const AxisTrig& axesA, const AxisTrig& axesB, PlotLocals& pa,
-                     PlotLocals& pb);
+// The same for L positions of independent states (L = 2), stage by stage:
+// the processor then works on all their dependency chains at once.
+template <std::size_t L>
+void runPositions(PictureState* const (&s)[L], const AxisTrig* const (&axes)[L], PlotLocals* const (&p)[L]);
 
 }  // namespace gc

@@ -1,6 +1,8 @@
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "render/pipeline.h"
 #include "runtime/calc.h"
@@ -55,11 +57,27 @@ const Base& baseOf(const PictureState& s) {
     return baseFormulas[static_cast<std::size_t>(selectVariant(s.tip1, baseVariants) - 1)];
 }
 
+// One function per variant, the formula called through a constant, so that
+// the compiler puts it inline.
+template <std::size_t V>
+void calcbaOf(PictureState& s, const PixelTrig& t, const AxisTrig& a) {
+    const BaseInputs in{s.x, s.y, s.r, s.fi, s.fit, t.sinR, a.sinX, a.sinY, a.cosY};
+    let(s.ba, baseFormulas[V].formula(in), Kind::Double);
+}
+
+using Stage = void (*)(PictureState&, const PixelTrig&, const AxisTrig&);
+
+template <std::size_t... V>
+constexpr std::array<Stage, sizeof...(V)> baseStages(std::index_sequence<V...>) {
+    return {calcbaOf<V>...};
+}
+
+constexpr auto calcbaVariants = baseStages(std::make_index_sequence<baseVariants>());
+
 }  // namespace
 
 void calcba(PictureState& s, const PixelTrig& t, const AxisTrig& a) {
-    const BaseInputs in{s.x, s.y, s.r, s.fi, s.fit, t.sinR, a.sinX, a.sinY, a.cosY};
-    let(s.ba, baseOf(s).formula(in), Kind::Double);
+    calcbaVariants[static_cast<std::size_t>(selectVariant(s.tip1, baseVariants) - 1)](s, t, a);
 }
 
 void calcba(PictureState& s, const PixelTrig& t) {

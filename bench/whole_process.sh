@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Times `greetcard-cli render NAME -o FILE.bmp` as a whole process (start-up,
 # font loading, picture pass, caption, file write) and measures its peak
-# resident memory and the file's size.
+# resident memory and the file's size. For a BMP at scale 1 it also times
+# bench/greetcard-straightforward, the same render the straightforward way,
+# interleaved with the tool, and gives the ratio.
 #   bench/whole_process.sh [CLI] [RUNS] [NAME] [FORMAT] [SCALE]
 # CLI defaults to build/src/greetcard-cli, RUNS to 15, NAME to "ana novak",
 # FORMAT (bmp, png or webp; webp times the animation) to bmp, SCALE to 1.
@@ -57,6 +59,20 @@ for _ in $(seq "$runs"); do
     awk '{ print ($2 + $3) * 1000 }' "$work/used" >>"$work/cpu"
 done
 
+# At scale 1 to BMP, the same card the straightforward way, in the same run
+# and interleaved with it, as a yardstick (wall time).
+yardstick=$(dirname "$cli")/../bench/greetcard-straightforward
+if [ "$format" = bmp ] && [ "$scale" = 1 ] && [ -x "$yardstick" ]; then
+    for _ in $(seq "$runs"); do
+        start=$(date +%s%N)
+        "$yardstick" "$name" "$work/plain.bmp" 2>/dev/null
+        mid=$(date +%s%N)
+        "$cli" render "$name" -o "$card"
+        end=$(date +%s%N)
+        echo "$(((mid - start) / 1000)) $(((end - mid) / 1000))"
+    done >"$work/pairs"
+fi
+
 read -r t_med t_min t_max < <(stats <"$work/ms")
 read -r m_med m_min m_max < <(stats <"$work/mib")
 read -r c_med c_min c_max < <(stats <"$work/cpu")
@@ -66,3 +82,9 @@ printf '%-24s %10s %10s %10s\n' "wall time (ms)" "$t_med" "$t_min" "$t_max"
 printf '%-24s %10s %10s %10s\n' "processor time (ms)" "$c_med" "$c_min" "$c_max"
 printf '%-24s %10s %10s %10s\n' "peak resident (MiB)" "$m_med" "$m_min" "$m_max"
 printf '%-24s %10s\n' "file size (bytes)" "$(stat -c %s "$card")"
+if [ -s "$work/pairs" ]; then
+    read -r y_med _ < <(awk '{ print $1 / 1000 }' "$work/pairs" | stats)
+    read -r o_med _ < <(awk '{ print $2 / 1000 }' "$work/pairs" | stats)
+    printf 'the straightforward way (bench/greetcard-straightforward), interleaved: median %s ms against %s ms, %sx\n' \
+        "$y_med" "$o_med" "$(awk -v a="$y_med" -v b="$o_med" 'BEGIN { printf "%.1f", a / b }')"
+fi

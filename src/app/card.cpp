@@ -27,6 +27,8 @@ void Card::setThreads(int threads) {
     fast_.reset();
 }
 
+void Card::releasePassMemory() { fast_.reset(); }
+
 void Card::askname() { gc::askname(s_, p_.dialog, gen_); }
 
 void Card::makepalette() { gc::makepalette(s_, gen_); }

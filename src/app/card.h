@@ -62,6 +62,11 @@ public:
     // runs one card per thread with 1; a single card uses every core unless
     // told.
     void setThreads(int threads);
+    // Frees what the fast pass keeps from one picture to the next (its
+    // strokes, coverages and threads). A front end that paints one card calls
+    // it before writing the card out: at print scale the strokes are
+    // megabytes that the caption and the encoder would otherwise sit on top of.
+    void releasePassMemory();
     int threads() const { return threads_; }
 
     // The caption's text after the name, instead of the default greeting;

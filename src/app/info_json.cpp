@@ -29,7 +29,7 @@ std::string jsonString(const std::string& s) {
 
 }  // namespace
 
-std::string infoJson(Card& card, const std::optional<std::string>& greeting) {
+std::string infoJson(Card& card, const std::optional<std::string>& greeting, PictureName pictureName) {
     const PictureState& s = card.state();
 
     // The numbers the name's seed gives, as palette and parameters draw them.
@@ -55,8 +55,9 @@ std::string infoJson(Card& card, const std::optional<std::string>& greeting) {
         out << (first ? "" : ", ") << '"' << p.name << "\": " << numberText(s.*(p.slot));
         first = false;
     }
-    out << "}, \"imeslike\": " << jsonString(s.imeslike)
-        << ", \"greeting\": " << jsonString(greeting.value_or(defaultGreeting())) << "}\n";
+    out << '}';
+    if (pictureName == PictureName::Included) out << ", \"imeslike\": " << jsonString(s.imeslike);
+    out << ", \"greeting\": " << jsonString(greeting.value_or(defaultGreeting())) << "}\n";
     return out.str();
 }
 

@@ -29,6 +29,7 @@ PositionStrokes strokesOf(const PlotLocals& p, double scale) {
     out.pixel = 0xFF000000u | p.colour;
     for (int k = 0; k < 2; ++k) {
         const Stroke& st = p.strokes[static_cast<std::size_t>(k)];
+        out.lines[k].x1 = notDrawn;
         if (!st.drawn) continue;
         // A float times a small whole number is exact in double.
         const auto l = scale == 1.0 ? roundLine(st.x1, st.y1, st.x2, st.y2)
@@ -37,7 +38,6 @@ PositionStrokes strokesOf(const PlotLocals& p, double scale) {
         static_assert(rasterCoordinateLimit <= 32767.0);
         out.lines[k] = Line16{static_cast<std::int16_t>(l->x1), static_cast<std::int16_t>(l->y1),
                               static_cast<std::int16_t>(l->x2), static_cast<std::int16_t>(l->y2)};
-        out.drawn |= static_cast<std::uint8_t>(1u << k);
     }
     return out;
 }
@@ -52,10 +52,31 @@ bool allKnown(const PictureState& s) {
     return true;
 }
 
+// Every slot the pipeline writes, besides the counters and model coordinates
+// set before each position: what one chunk hands on to the next, and the
+// pass to the state it leaves. A chunk keeps just these, not a whole state
+// with its palette.
+constexpr Value PictureState::*carried[] = {&PictureState::x,  &PictureState::y,  &PictureState::fi1,
+                                            &PictureState::fit, &PictureState::r,  &PictureState::fi,
+                                            &PictureState::ba, &PictureState::re, &PictureState::gr,
+                                            &PictureState::bl, &PictureState::barva};
+
+struct CarriedSlots {
+    std::array<Value, std::size(carried)> values;
+
+    CarriedSlots() = default;
+    explicit CarriedSlots(const PictureState& s) {
+        for (std::size_t k = 0; k < values.size(); ++k) values[k] = s.*carried[k];
+    }
+    void into(PictureState& s) const {
+        for (std::size_t k = 0; k < values.size(); ++k) s.*carried[k] = values[k];
+    }
+};
+
 struct Chunk {
     int firstRow, lastRow;
     Value fi1;          // fi1 before the chunk's first position
-    PictureState end;   // the state after its last position
+    CarriedSlots end;   // the slots after its last position
     long settledAt = -1;  // first position (in the chunk) after which all inherited slots are known
 };
 
@@ -234,17 +255,18 @@ void computePositions(Pass& pass, Workers& workers) {
                     k += 1;
                 }
             }
-            for (std::size_t k = 0; k < count; ++k) pass.chunks[c + k].end = std::move(locals[k]);
+            for (std::size_t k = 0; k < count; ++k) pass.chunks[c + k].end = CarriedSlots(locals[k]);
         }
     });
     // Mend each chunk's unsettled start from the true end of the one before.
     for (std::size_t c = 1; c < pass.chunks.size(); ++c) {
         Chunk& chunk = pass.chunks[c];
-        PictureState local = pass.chunks[c - 1].end;
+        PictureState local = pass.s;
+        pass.chunks[c - 1].end.into(local);
         local.fi1 = chunk.fi1;
         if (chunk.settledAt < 0) {
             runChunk(pass, chunk, local, std::numeric_limits<long>::max(), false);
-            chunk.end = std::move(local);
+            chunk.end = CarriedSlots(local);
         } else {
             runChunk(pass, chunk, local, chunk.settledAt, false);
         }
@@ -270,14 +292,18 @@ struct FastScan::StrokeBuffer {
     // Every entry is written before it is read, so nothing is initialised.
     // The buffer is asked for in huge pages where the system offers them: a
     // first picture otherwise spends much of its time taking page faults.
+    // Only its whole huge pages are: a huge page for the last few entries
+    // would hold up to 2 MB that nothing uses.
     PositionStrokes* take(std::size_t n) {
         if (n > size) {
             constexpr std::size_t huge = std::size_t{2} << 20;
-            const std::size_t bytes = (n * sizeof(PositionStrokes) + huge - 1) / huge * huge;
-            memory.reset(std::aligned_alloc(huge, bytes));
-            if (!memory) throw std::bad_alloc();
+            const std::size_t bytes = n * sizeof(PositionStrokes);
+            void* p = nullptr;
+            memory.reset();
+            if (posix_memalign(&p, huge, bytes) != 0) throw std::bad_alloc();
+            memory.reset(p);
 #ifdef MADV_HUGEPAGE
-            madvise(memory.get(), bytes, MADV_HUGEPAGE);
+            if (bytes >= huge) madvise(memory.get(), bytes / huge * huge, MADV_HUGEPAGE);
 #endif
             size = n;
         }
@@ -369,11 +395,7 @@ bool FastScan::scan(PictureState& s, Surface& picture, Host& host, const ScanGat
     running.drawUpTo(pass.lastRow);
 
     // The slots as the last position left them, and the counters past the end.
-    const PictureState& end = pass.chunks.back().end;
-    for (auto slot : {&PictureState::x, &PictureState::y, &PictureState::fi1, &PictureState::fit, &PictureState::r,
-                      &PictureState::fi, &PictureState::ba, &PictureState::re, &PictureState::gr, &PictureState::bl,
-                      &PictureState::barva})
-        s.*slot = end.*slot;
+    pass.chunks.back().end.into(s);
     s.i = Value::i16(static_cast<std::int16_t>(pass.lastColumn + 1));
     s.j = Value::i16(static_cast<std::int16_t>(pass.lastRow + 1));
     return true;

@@ -19,7 +19,7 @@ void drawFrontToBack(const StrokeRows& strokes, const PixelBuffer& buf, int firs
     for (std::size_t n = strokes.index(fromRow, 0), to = strokes.index(toRow, strokes.lastColumn()); n <= to; ++n) {
         const PositionStrokes& p = strokes.strokes[n];
         for (int k = 0; k < 2; ++k) {
-            if (!(p.drawn & (1u << k))) continue;
+            if (!p.drawn(k)) continue;
             const Line16& l = p.lines[k];
             if (std::max(l.y1, l.y2) + half < clip.top || std::min(l.y1, l.y2) - half > clip.bottom) continue;
             if (std::max(l.x1, l.x2) + half < clip.left || std::min(l.x1, l.x2) - half > clip.right) continue;
@@ -55,7 +55,7 @@ public:
             if (const int thief = ask.load(std::memory_order_acquire); thief >= 0) answer(t, thief, n, false);
             const PositionStrokes& p = strokes_.strokes[n];
             for (int k = 1; k >= 0; --k) {
-                if (!(p.drawn & (1u << k))) continue;
+                if (!p.drawn(k)) continue;
                 const Line16& l = p.lines[k];
                 // One test turns a wide stroke away, rather than one a side.
                 if (scale > 1 && !cover.anyOpen(std::min(l.x1, l.x2) - half, std::min(l.y1, l.y2) - half,

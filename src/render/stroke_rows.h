@@ -13,11 +13,18 @@ struct Line16 {
     std::int16_t x1, y1, x2, y2;
 };
 
+// Marks a stroke that is not drawn, in place of its first x: no rounded end
+// comes near it. A flag of its own would cost four bytes an entry after
+// padding, which at print scale is megabytes.
+inline constexpr std::int16_t notDrawn = INT16_MIN;
+
 struct PositionStrokes {
     Line16 lines[2];
     std::uint32_t pixel;  // 0xFFRRGGBB
-    std::uint8_t drawn;   // bit k: stroke k is drawn
+
+    bool drawn(int k) const { return lines[k].x1 != notDrawn; }
 };
+static_assert(sizeof(PositionStrokes) == 20);
 
 // A read-only view of a pass's strokes: `rows` rows of `columns` positions.
 // At a scale above 1 the ends are already scaled and each stroke is drawn

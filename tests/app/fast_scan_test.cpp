@@ -177,20 +177,21 @@ PositionStrokes drawnBy(const PlotLocals& p) {
     for (int k = 0; k < 2; ++k) {
         const Stroke& st = p.strokes[static_cast<std::size_t>(k)];
         const auto l = st.drawn ? roundLine(st.x1, st.y1, st.x2, st.y2) : std::nullopt;
+        out.lines[k].x1 = notDrawn;
         if (!l) continue;
         out.lines[k] = Line16{static_cast<std::int16_t>(l->x1), static_cast<std::int16_t>(l->y1),
                               static_cast<std::int16_t>(l->x2), static_cast<std::int16_t>(l->y2)};
-        out.drawn |= static_cast<std::uint8_t>(1u << k);
         out.pixel = 0xFF000000u | p.colour;
     }
     return out;
 }
 
 bool sameDrawing(const PositionStrokes& a, const PositionStrokes& b) {
-    if (a.drawn != b.drawn || (a.drawn && a.pixel != b.pixel)) return false;
     for (int k = 0; k < 2; ++k) {
         const Line16 &l = a.lines[k], &m = b.lines[k];
-        if ((a.drawn & (1u << k)) && (l.x1 != m.x1 || l.y1 != m.y1 || l.x2 != m.x2 || l.y2 != m.y2)) return false;
+        if (a.drawn(k) != b.drawn(k)) return false;
+        if (a.drawn(k) && (a.pixel != b.pixel || l.x1 != m.x1 || l.y1 != m.y1 || l.x2 != m.x2 || l.y2 != m.y2))
+            return false;
     }
     return true;
 }

@@ -50,7 +50,7 @@ Table randomTable(const Shape& shape, unsigned seed) {
                 const int y2 = uniform(0, 99) < shape.edgePercent ? row + (uniform(0, 1) ? strokeReach : -strokeReach) : y();
                 p.lines[k] = Line16{static_cast<std::int16_t>(x()), static_cast<std::int16_t>(y1),
                                     static_cast<std::int16_t>(x()), static_cast<std::int16_t>(y2)};
-                if (uniform(0, 99) < shape.drawnPercent) p.drawn |= static_cast<std::uint8_t>(1u << k);
+                if (uniform(0, 99) >= shape.drawnPercent) p.lines[k].x1 = notDrawn;
             }
         }
     return t;
@@ -72,7 +72,7 @@ void drawInScanOrder(const StrokeRows& strokes, Picture& picture, int first, int
         for (int column = 0; column < strokes.columns; ++column) {
             const PositionStrokes& p = strokes.at(row, column);
             for (int k = 0; k < 2; ++k)
-                if (p.drawn & (1u << k)) {
+                if (p.drawn(k)) {
                     const Line16& l = p.lines[k];
                     const IntLine line{l.x1, l.y1, l.x2, l.y2};
                     if (strokes.scale == 1) rasterLine(picture.buf(), all, line, p.pixel);
@@ -163,6 +163,7 @@ Table scaledTable(const Shape& shape, int scale, unsigned seed) {
         for (PositionStrokes* p = &t.entries[t.rows().index(row, 0)]; p <= &t.entries[t.rows().index(row, shape.width)];
              ++p)
             for (Line16& l : p->lines) {
+                if (l.x1 == notDrawn) continue;
                 const int edge = uniform(0, 99) < shape.edgePercent ? (uniform(0, 1) ? 1 : -1) : 0;
                 if (edge) l.y2 = static_cast<std::int16_t>(row + edge * strokeReach);
                 l = Line16{scaled(l.x1, 0), scaled(l.y1, 0), scaled(l.x2, 0), scaled(l.y2, edge)};

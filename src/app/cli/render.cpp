@@ -25,6 +25,7 @@ int runRender(const Options& o, std::ostream& err) {
         problem = animation.bytes.isEmpty() ? animation.problem : writeFileAtomically(path, animation.bytes);
     } else {
         headless.card().newpicture();
+        headless.card().releasePassMemory();
         problem = writeImageFile(headless.image(), path, *format,
                                  cardNotes(headless.card().state(), version, o.greeting));
     }

@@ -47,7 +47,8 @@ std::string paintCard(const CardQuery& q, ImageFormat format) {
 std::string make(const CardQuery& q) {
     if (const auto format = productInfo(q.product).image) return paintCard(q, *format);
     HeadlessCard headless(*q.name);
-    return infoJson(headless.card(), q.greeting);
+    // Served as the name's for good, so without the time it was asked.
+    return infoJson(headless.card(), q.greeting, PictureName::Left);
 }
 
 void plain(httplib::Response& res, int status, const std::string& text) {

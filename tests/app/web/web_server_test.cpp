@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <future>
 #include <map>
+#include <regex>
+#include <string>
 #include <vector>
 
 #include "app/web/page.h"
@@ -81,10 +83,16 @@ TEST_F(WebServerTest, CardsAndJsonAreTheBytesOfTheCommandLineTool) {
     ASSERT_TRUE(info);
     EXPECT_EQ(info->status, 200);
     EXPECT_EQ(info->get_header_value("Content-Type"), "application/json");
-    EXPECT_EQ(info->body, gc::test::runCli({"info", "ana novak"}).out);
+    // The same bytes as the tool's, less the picture name: that is the time
+    // of asking, and the answer is cached for good.
+    const auto withoutPictureName = [](const std::string& json) {
+        return std::regex_replace(json, std::regex(R"(, "imeslike": "T[0-9]{14}")"), "");
+    };
+    EXPECT_EQ(info->body.find("imeslike"), std::string::npos);
+    EXPECT_EQ(info->body, withoutPictureName(gc::test::runCli({"info", "ana novak"}).out));
     const auto greeted = client->Get("/info.json?name=ana&greeting=sre%C4%8Dno");
     ASSERT_TRUE(greeted);
-    EXPECT_EQ(greeted->body, gc::test::runCli({"info", "ana", "--greeting", "sre\xC4\x8Dno"}).out);
+    EXPECT_EQ(greeted->body, withoutPictureName(gc::test::runCli({"info", "ana", "--greeting", "sre\xC4\x8Dno"}).out));
 }
 
 TEST_F(WebServerTest, HeadGivesTheHeadersOfGetWithoutABody) {

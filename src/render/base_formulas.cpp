@@ -1,4 +1,8 @@
 #include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
 
 #include "render/pipeline.h"
 #include "runtime/calc.h"
@@ -10,39 +14,79 @@ namespace {
 struct BaseInputs {
     N x, y, r, fi, fit;
     N sinR;
+    N sinX, sinY, cosY;  // x and y are always numbers: these never fail
 };
 
 using BaseFormula = N (*)(const BaseInputs&);
 
-// Indexed by variant - 1; the grouping is exactly that of the formula table.
-constexpr std::array<BaseFormula, baseVariants> baseFormulas = {
-    [](const BaseInputs& p) { return p.r * p.r; },
-    [](const BaseInputs& p) { return p.r * p.fi; },
-    [](const BaseInputs& p) { return (p.r * p.r) * p.sinR; },
-    [](const BaseInputs& p) { return p.x * p.r; },
-    [](const BaseInputs& p) { return ((p.r * p.sinR) * p.x) * cos(p.y); },
-    [](const BaseInputs& p) { return ((p.r * p.r) * (N(2.0) + sin(p.fit * p.r))) / pow(p.r, p.r + p.sinR); },
-    [](const BaseInputs& p) { return (p.r * tan(p.fi)) * p.fi; },
-    [](const BaseInputs& p) { return ((p.r * tan(p.r)) * p.x) * sin(p.x); },
-    [](const BaseInputs& p) {
-        return ((p.r * (N(1.0) + p.sinR)) + (p.x * (N(1.0) + sin(p.x)))) + (p.y * (N(1.0) + sin(p.y)));
-    },
-    [](const BaseInputs& p) {
-        return (p.r * (N(1.0) + p.sinR)) + (((p.x * (N(1.0) + sin(p.x))) * p.y) * (N(1.0) + sin(p.y)));
-    },
-    [](const BaseInputs& p) { return ((p.r + p.x) + p.y) / p.fi; },
-    [](const BaseInputs& p) { return ((p.r * (N(1.0) + p.sinR)) * (N(1.0) + cos(p.fit + p.r))) * p.fi; },
-    [](const BaseInputs& p) { return p.r / p.fi; },
-    [](const BaseInputs& p) { return (sqrt(p.r) / p.fi) * pow(p.r, N(1.0) + sin(p.x)); },
-    [](const BaseInputs& p) { return pow(p.r / abs(p.x), (N(1.0) + p.sinR) + cos(p.fi)); },
+// The axis values a formula reads, so that a single position works out only
+// those.
+enum Axes : std::uint8_t { none = 0, sinX = 1, sinY = 2, cosY = 4 };
+
+struct Base {
+    BaseFormula formula;
+    std::uint8_t axes;
 };
+
+// Indexed by variant - 1; the grouping is exactly that of the formula table.
+constexpr std::array<Base, baseVariants> baseFormulas = {{
+    {[](const BaseInputs& p) { return p.r * p.r; }, none},
+    {[](const BaseInputs& p) { return p.r * p.fi; }, none},
+    {[](const BaseInputs& p) { return (p.r * p.r) * p.sinR; }, none},
+    {[](const BaseInputs& p) { return p.x * p.r; }, none},
+    {[](const BaseInputs& p) { return ((p.r * p.sinR) * p.x) * p.cosY; }, cosY},
+    {[](const BaseInputs& p) { return ((p.r * p.r) * (N(2.0) + sin(p.fit * p.r))) / pow(p.r, p.r + p.sinR); }, none},
+    {[](const BaseInputs& p) { return (p.r * tan(p.fi)) * p.fi; }, none},
+    {[](const BaseInputs& p) { return ((p.r * tan(p.r)) * p.x) * p.sinX; }, sinX},
+    {[](const BaseInputs& p) {
+         return ((p.r * (N(1.0) + p.sinR)) + (p.x * (N(1.0) + p.sinX))) + (p.y * (N(1.0) + p.sinY));
+     },
+     sinX | sinY},
+    {[](const BaseInputs& p) {
+         return (p.r * (N(1.0) + p.sinR)) + (((p.x * (N(1.0) + p.sinX)) * p.y) * (N(1.0) + p.sinY));
+     },
+     sinX | sinY},
+    {[](const BaseInputs& p) { return ((p.r + p.x) + p.y) / p.fi; }, none},
+    {[](const BaseInputs& p) { return ((p.r * (N(1.0) + p.sinR)) * (N(1.0) + cos(p.fit + p.r))) * p.fi; }, none},
+    {[](const BaseInputs& p) { return p.r / p.fi; }, none},
+    {[](const BaseInputs& p) { return (sqrt(p.r) / p.fi) * pow(p.r, N(1.0) + p.sinX); }, sinX},
+    {[](const BaseInputs& p) { return pow(p.r / abs(p.x), (N(1.0) + p.sinR) + cos(p.fi)); }, none},
+}};
+
+const Base& baseOf(const PictureState& s) {
+    return baseFormulas[static_cast<std::size_t>(selectVariant(s.tip1, baseVariants) - 1)];
+}
+
+// One function per variant, the formula called through a constant, so that
+// the compiler puts it inline.
+template <std::size_t V>
+void calcbaOf(PictureState& s, const PixelTrig& t, const AxisTrig& a) {
+    const BaseInputs in{s.x, s.y, s.r, s.fi, s.fit, t.sinR, a.sinX, a.sinY, a.cosY};
+    let(s.ba, baseFormulas[V].formula(in), Kind::Double);
+}
+
+using Stage = void (*)(PictureState&, const PixelTrig&, const AxisTrig&);
+
+template <std::size_t... V>
+constexpr std::array<Stage, sizeof...(V)> baseStages(std::index_sequence<V...>) {
+    return {calcbaOf<V>...};
+}
+
+constexpr auto calcbaVariants = baseStages(std::make_index_sequence<baseVariants>());
 
 }  // namespace
 
+void calcba(PictureState& s, const PixelTrig& t, const AxisTrig& a) {
+    calcbaVariants[static_cast<std::size_t>(selectVariant(s.tip1, baseVariants) - 1)](s, t, a);
+}
+
 void calcba(PictureState& s, const PixelTrig& t) {
-    const int variant = selectVariant(s.tip1, baseVariants);
-    const BaseInputs in{s.x, s.y, s.r, s.fi, s.fit, t.sinR};
-    let(s.ba, baseFormulas[static_cast<std::size_t>(variant - 1)](in), Kind::Double);
+    const std::uint8_t axes = baseOf(s).axes;
+    AxisTrig a{0, 0, 0};
+    if (axes & sinX) a.sinX = std::sin(s.x.num());
+    if (axes & sinY) a.sinY = std::sin(s.y.num());
+    if (axes & cosY) a.cosY = std::cos(s.y.num());
+    calcba(s, t, a);
 }
 
 }  // namespace gc

@@ -1,4 +1,6 @@
 #include <array>
+#include <cstddef>
+#include <utility>
 
 #include "render/pipeline.h"
 #include "runtime/calc.h"
@@ -43,22 +45,48 @@ constexpr std::array<IndexFormula, indexVariants> indexFormulas = {
     [](const IndexInputs& p) { return ((p.re * p.sinFit) + (p.gr * p.sinR)) + (p.bl * p.cosR); },
 };
 
-}  // namespace
-
-void calcrgb(PictureState& s, const PixelTrig& t) {
-    const auto& row = channelFormulas[static_cast<std::size_t>(selectVariant(s.tip2, channelVariants) - 1)];
+// One function per variant, the formulas called through constants, so that
+// the compiler puts them inline: a position then makes no indirect calls.
+template <std::size_t V>
+void calcrgbOf(PictureState& s, const PixelTrig& t) {
+    constexpr auto& row = channelFormulas[V];
     // Each channel is a statement of its own: ba and the factors do not change
     // between them, so they are read once.
     const ChannelInputs in{s.ba, s.fak1, s.fak2, s.fak3, t.sinR, t.cosR, t.sinFit};
-    Value* channel[3] = {&s.re, &s.gr, &s.bl};
-    for (std::size_t c = 0; c < 3; ++c) let(*channel[c], row[c](in), Kind::Double);
-    for (Value* v : channel) let(*v, abs(N(*v)), Kind::Double);
+    let(s.re, row[0](in), Kind::Double);
+    let(s.gr, row[1](in), Kind::Double);
+    let(s.bl, row[2](in), Kind::Double);
+    for (Value* v : {&s.re, &s.gr, &s.bl}) let(*v, abs(N(*v)), Kind::Double);
+}
+
+template <std::size_t V>
+void calcbarvaOf(PictureState& s, const PixelTrig& t) {
+    const IndexInputs in{s.re, s.gr, s.bl, s.r, s.fit, s.r6, t.sinR, t.cosR, t.sinFit};
+    let(s.barva, indexFormulas[V](in), Kind::Double);
+}
+
+using Stage = void (*)(PictureState&, const PixelTrig&);
+
+template <std::size_t... V>
+constexpr std::array<Stage, sizeof...(V)> channelStages(std::index_sequence<V...>) {
+    return {calcrgbOf<V>...};
+}
+template <std::size_t... V>
+constexpr std::array<Stage, sizeof...(V)> indexStages(std::index_sequence<V...>) {
+    return {calcbarvaOf<V>...};
+}
+
+constexpr auto calcrgbVariants = channelStages(std::make_index_sequence<channelVariants>());
+constexpr auto calcbarvaVariants = indexStages(std::make_index_sequence<indexVariants>());
+
+}  // namespace
+
+void calcrgb(PictureState& s, const PixelTrig& t) {
+    calcrgbVariants[static_cast<std::size_t>(selectVariant(s.tip2, channelVariants) - 1)](s, t);
 }
 
 void calcbarva(PictureState& s, const PixelTrig& t) {
-    const int variant = selectVariant(s.tip3, indexVariants);
-    const IndexInputs in{s.re, s.gr, s.bl, s.r, s.fit, s.r6, t.sinR, t.cosR, t.sinFit};
-    let(s.barva, indexFormulas[static_cast<std::size_t>(variant - 1)](in), Kind::Double);
+    calcbarvaVariants[static_cast<std::size_t>(selectVariant(s.tip3, indexVariants) - 1)](s, t);
 }
 
 }  // namespace gc

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <limits>
 #include <new>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -90,6 +91,8 @@ struct Pass {
     int lastColumn, lastRow, columns;
     std::vector<Layer> layers;
     std::vector<Chunk> chunks;
+    // x, sin x per column; sin y and cos y per row.
+    std::vector<double> x, sinX, sinY, cosY;
 
     std::size_t index(int row, int column) const {
         return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(column);
@@ -113,12 +116,16 @@ public:
         if (column_ == 0) {
             local_.j = Value::i16(static_cast<std::int16_t>(row_));
             y_ = modelY(local_, row_);
+            axes_.sinY = pass_.sinY[static_cast<std::size_t>(row_)];
+            axes_.cosY = pass_.cosY[static_cast<std::size_t>(row_)];
         }
         local_.i = Value::i16(static_cast<std::int16_t>(column_));
-        local_.x = Value::dbl(modelX(local_, column_));
+        local_.x = Value::dbl(pass_.x[static_cast<std::size_t>(column_)]);
         local_.y = Value::dbl(y_);
+        axes_.sinX = pass_.sinX[static_cast<std::size_t>(column_)];
         return local_;
     }
+    const AxisTrig& axes() const { return axes_; }
 
     void leave(const PlotLocals& p) {
         const std::size_t at = pass_.index(row_, column_);
@@ -137,26 +144,44 @@ private:
     int row_, column_ = 0;
     long n_ = 0;
     double y_ = 0;
+    AxisTrig axes_{0, 0, 0};
 };
 
 void runChunk(Pass& pass, Chunk& c, PictureState& local, long last, bool firstRun) {
     ChunkRun run(pass, c, local, last, firstRun);
-    while (run.more()) run.leave(runPosition(run.enter()));
+    while (run.more()) {
+        PictureState& s = run.enter();
+        run.leave(runPosition(s, run.axes()));
+    }
 }
 
-// Two chunks at once, position by position: their dependency chains are
-// independent, so the processor works on both together.
-void runChunkPair(Pass& pass, Chunk& c1, PictureState& local1, Chunk& c2, PictureState& local2) {
+// Several chunks at once, position by position: their dependency chains
+// are independent, so the processor works on all of them together.
+template <std::size_t L>
+void runChunkLanes(Pass& pass, Chunk* const (&chunks)[L], PictureState* const (&locals)[L]) {
     constexpr long all = std::numeric_limits<long>::max();
-    ChunkRun a(pass, c1, local1, all, true), b(pass, c2, local2, all, true);
-    PlotLocals pa, pb;
-    while (a.more() && b.more()) {
-        runPositionPair(a.enter(), b.enter(), pa, pb);
-        a.leave(pa);
-        b.leave(pb);
+    std::array<std::optional<ChunkRun>, L> runs;
+    for (std::size_t l = 0; l < L; ++l) runs[l].emplace(pass, *chunks[l], *locals[l], all, true);
+    const auto allMore = [&runs] {
+        for (const auto& r : runs)
+            if (!r->more()) return false;
+        return true;
+    };
+    PlotLocals p[L];
+    PictureState* s[L];
+    const AxisTrig* axes[L];
+    PlotLocals* pp[L];
+    for (std::size_t l = 0; l < L; ++l) pp[l] = &p[l];
+    while (allMore()) {
+        for (std::size_t l = 0; l < L; ++l) s[l] = &runs[l]->enter(), axes[l] = &runs[l]->axes();
+        runPositions(s, axes, pp);
+        for (std::size_t l = 0; l < L; ++l) runs[l]->leave(p[l]);
     }
-    while (a.more()) a.leave(runPosition(a.enter()));
-    while (b.more()) b.leave(runPosition(b.enter()));
+    for (auto& rest : runs)
+        while (rest->more()) {
+            PictureState& one = rest->enter();
+            rest->leave(runPosition(one, rest->axes()));
+        }
 }
 
 // fi1 grows by one addition per position; each chunk needs the exact sum
@@ -186,6 +211,10 @@ void chunkStarts(Pass& pass) {
     }
 }
 
+// Chunks run side by side on one thread. (Four gave no more than two: the
+// library calls leave little for the processor to overlap.)
+constexpr std::size_t lanes = 2;
+
 void computePositions(Pass& pass, Workers& workers) {
     // Chunks go to whichever thread is free, in order. The first needs no
     // sum of fi1, so one thread starts on it while another adds up the sums
@@ -197,10 +226,10 @@ void computePositions(Pass& pass, Workers& workers) {
             chunkStarts(pass);
             startsKnown.store(true, std::memory_order_release);
         }
-        // After the first chunk, which needs no sum, chunks are taken two at
-        // a time and run together.
+        // After the first chunk, which needs no sum, chunks are taken `lanes`
+        // at a time and run together.
         for (std::size_t job = next++;; job = next++) {
-            const std::size_t c = job == 0 ? 0 : 2 * job - 1;
+            const std::size_t c = job == 0 ? 0 : 1 + (job - 1) * lanes;
             if (c >= pass.chunks.size()) break;
             const auto fresh = [&](std::size_t k) {
                 PictureState local = pass.s;
@@ -211,15 +240,22 @@ void computePositions(Pass& pass, Workers& workers) {
                 }
                 return local;
             };
-            PictureState first = fresh(c);
-            if (c > 0 && c + 1 < pass.chunks.size()) {
-                PictureState second = fresh(c + 1);
-                runChunkPair(pass, pass.chunks[c], first, pass.chunks[c + 1], second);
-                pass.chunks[c + 1].end = CarriedSlots(second);
-            } else {
-                runChunk(pass, pass.chunks[c], first, std::numeric_limits<long>::max(), true);
+            // The chunks of a job run side by side, in as many lanes as fit.
+            const std::size_t count = std::min(job == 0 ? std::size_t{1} : lanes, pass.chunks.size() - c);
+            std::vector<PictureState> locals;
+            locals.reserve(count);
+            for (std::size_t k = 0; k < count; ++k) locals.push_back(fresh(c + k));
+            for (std::size_t k = 0; k < count;) {
+                Chunk& at = pass.chunks[c + k];
+                if (count - k >= 2) {
+                    runChunkLanes<2>(pass, {&at, &at + 1}, {&locals[k], &locals[k + 1]});
+                    k += 2;
+                } else {
+                    runChunk(pass, at, locals[k], std::numeric_limits<long>::max(), true);
+                    k += 1;
+                }
             }
-            pass.chunks[c].end = CarriedSlots(first);
+            for (std::size_t k = 0; k < count; ++k) pass.chunks[c + k].end = CarriedSlots(locals[k]);
         }
     });
     // Mend each chunk's unsettled start from the true end of the one before.
@@ -285,8 +321,16 @@ FastScan::~FastScan() = default;
 
 bool FastScan::scan(PictureState& s, Surface& picture, Host& host, const ScanGate& gate) {
     picture.clear(composeRgb(0, 0, 0));
-    Pass pass{s, static_cast<int>(s.sir.num()), static_cast<int>(s.vis.num()), 0, {}, {}};
+    Pass pass{s, static_cast<int>(s.sir.num()), static_cast<int>(s.vis.num()), 0, {}, {}, {}, {}, {}, {}};
     pass.columns = pass.lastColumn + 1;
+    for (int column = 0; column <= pass.lastColumn; ++column) {
+        pass.x.push_back(modelX(s, column));
+        pass.sinX.push_back(std::sin(pass.x.back()));
+    }
+    for (int row = 0; row <= pass.lastRow; ++row) {
+        pass.sinY.push_back(std::sin(modelY(s, row)));
+        pass.cosY.push_back(std::cos(modelY(s, row)));
+    }
     const std::size_t positions = static_cast<std::size_t>(pass.columns) * static_cast<std::size_t>(pass.lastRow + 1);
     StrokeBuffer own;
     StrokeBuffer& buffer = bufferTaken_ ? own : *buffer_;
@@ -302,8 +346,9 @@ bool FastScan::scan(PictureState& s, Surface& picture, Host& host, const ScanGat
     const std::vector<ScaledPixels> targets = picture.strokePixels();
     PositionStrokes* const strokes = buffer.take(positions * std::max<std::size_t>(1, targets.size()));
     for (std::size_t k = 0; k < targets.size(); ++k) pass.layers.push_back(Layer{targets[k], strokes + k * positions});
-    // Several chunks per thread even out their differing costs.
-    const int chunkCount = std::min(pass.lastRow + 1, 16 * workers_.size());
+    // Several jobs per thread even out their differing costs; the first
+    // chunk runs alone, the others fill whole jobs.
+    const int chunkCount = std::min(pass.lastRow + 1, 1 + static_cast<int>(lanes) * 8 * workers_.size());
     for (int c = 0; c < chunkCount; ++c)
         pass.chunks.push_back(Chunk{(pass.lastRow + 1) * c / chunkCount, (pass.lastRow + 1) * (c + 1) / chunkCount - 1,
                                     {}, {}, -1});

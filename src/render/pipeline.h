@@ -3,6 +3,7 @@
 // channel values, colour index and the two strokes. Each procedure reads and
 // writes slots of the state; a statement that fails leaves its slot as it was.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "app/state.h"
@@ -18,9 +19,19 @@ struct PixelTrig {
 };
 PixelTrig pixelTrig(const PictureState& s);
 
+// Sines and cosines of the model coordinates, which some base formulas take.
+// x depends only on the column and y only on the row, so a pass over the
+// whole picture takes them from tables made once per column and row: the
+// same function of the same number, so the very same values.
+struct AxisTrig {
+    double sinX, sinY, cosY;
+};
+
 // Returns the trigonometry of the r and fit it leaves in the slots.
 PixelTrig polarpos(PictureState& s);
+// Without axis values, calcba works out those its variant takes.
 void calcba(PictureState& s, const PixelTrig& t);
+void calcba(PictureState& s, const PixelTrig& t, const AxisTrig& a);
 void calcrgb(PictureState& s, const PixelTrig& t);
 void calcbarva(PictureState& s, const PixelTrig& t);
 inline void calcba(PictureState& s) { calcba(s, pixelTrig(s)); }
@@ -61,14 +72,19 @@ struct PlotLocals {
 // strokes without drawing them, so that renderers can batch strokes.
 PlotLocals plotLocals(PictureState& s, const PixelTrig& t);
 inline PlotLocals plotLocals(PictureState& s) { return plotLocals(s, pixelTrig(s)); }
+// The same for L independent states, statement by statement (L = 1, 2).
+template <std::size_t L>
+void plotLocalsLanes(PictureState* const (&s)[L], const PixelTrig* const (&t)[L], PlotLocals* const (&p)[L]);
 // Draws the strokes plotLocals worked out, as plotpixel's last two statements.
 void drawStrokes(Surface& surface, const PlotLocals& p);
 
 // The whole pipeline of one position: polarpos, calcba, calcrgb, calcbarva
 // and plotpixel's work short of drawing.
 PlotLocals runPosition(PictureState& s);
-// The same for two positions of independent states, stage by stage: the
-// processor then works on both dependency chains at once.
-void runPositionPair(PictureState& a, PictureState& b, PlotLocals& pa, PlotLocals& pb);
+PlotLocals runPosition(PictureState& s, const AxisTrig& axes);
+// The same for L positions of independent states (L = 2), stage by stage:
+// the processor then works on all their dependency chains at once.
+template <std::size_t L>
+void runPositions(PictureState* const (&s)[L], const AxisTrig* const (&axes)[L], PlotLocals* const (&p)[L]);
 
 }  // namespace gc

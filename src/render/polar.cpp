@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstddef>
 
 #include "render/pipeline.h"
 #include "runtime/calc.h"
@@ -9,24 +10,47 @@ PixelTrig pixelTrig(const PictureState& s) {
     return PixelTrig{std::sin(s.r.num()), std::cos(s.r.num()), std::sin(s.fit.num()), std::cos(s.fit.num())};
 }
 
-PixelTrig polarpos(PictureState& s) {
-    PixelTrig t;
-    let(s.fi1, N(s.fi1) + N(s.korakfi1), Kind::Double);
-    let(s.fit, N(s.fi0) + N(s.fi1), Kind::Double);
-    t.sinFit = std::sin(s.fit.num());
-    t.cosFit = std::cos(s.fit.num());
-    double cx = 0, cy = 0, xd = 0, yd = 0;
-    let(cx, N(s.r0) * N(t.cosFit));
-    let(cy, N(s.r0) * N(t.sinFit));
-    let(xd, N(cx) - N(s.x));
-    let(yd, N(cy) - N(s.y));
-    let(s.r, sqrt(N(xd) * N(xd) + N(yd) * N(yd)), Kind::Double);
-    t.sinR = std::sin(s.r.num());
-    t.cosR = std::cos(s.r.num());
+namespace {
+
+// polarpos for L independent states, statement by statement: each library
+// call of one state sits next to the same call of the others, so the
+// processor works on them together instead of waiting for each in turn.
+template <std::size_t L>
+void polarLanes(PictureState* const (&s)[L], PixelTrig (&t)[L]) {
+    double xd[L], yd[L];
+    for (std::size_t l = 0; l < L; ++l) {
+        let(s[l]->fi1, N(s[l]->fi1) + N(s[l]->korakfi1), Kind::Double);
+        let(s[l]->fit, N(s[l]->fi0) + N(s[l]->fi1), Kind::Double);
+    }
+    for (std::size_t l = 0; l < L; ++l) {
+        t[l].sinFit = std::sin(s[l]->fit.num());
+        t[l].cosFit = std::cos(s[l]->fit.num());
+    }
+    for (std::size_t l = 0; l < L; ++l) {
+        double cx = 0, cy = 0;
+        xd[l] = 0, yd[l] = 0;
+        let(cx, N(s[l]->r0) * N(t[l].cosFit));
+        let(cy, N(s[l]->r0) * N(t[l].sinFit));
+        let(xd[l], N(cx) - N(s[l]->x));
+        let(yd[l], N(cy) - N(s[l]->y));
+        let(s[l]->r, sqrt(N(xd[l]) * N(xd[l]) + N(yd[l]) * N(yd[l])), Kind::Double);
+    }
+    for (std::size_t l = 0; l < L; ++l) {
+        t[l].sinR = std::sin(s[l]->r.num());
+        t[l].cosR = std::cos(s[l]->r.num());
+    }
     // The arctangent of the quotient, not a four-quadrant angle; where xd is 0
     // the division fails and fi keeps the previous pixel's value.
-    let(s.fi, atan(N(yd) / N(xd)), Kind::Double);
-    return t;
+    for (std::size_t l = 0; l < L; ++l) let(s[l]->fi, atan(N(yd[l]) / N(xd[l])), Kind::Double);
+}
+
+}  // namespace
+
+PixelTrig polarpos(PictureState& s) {
+    PictureState* const lanes[1] = {&s};
+    PixelTrig t[1];
+    polarLanes(lanes, t);
+    return t[0];
 }
 
 PlotLocals runPosition(PictureState& s) {
@@ -37,17 +61,26 @@ PlotLocals runPosition(PictureState& s) {
     return plotLocals(s, t);
 }
 
-void runPositionPair(PictureState& a, PictureState& b, PlotLocals& pa, PlotLocals& pb) {
-    const PixelTrig ta = polarpos(a), tb = polarpos(b);
-    calcba(a, ta);
-    calcba(b, tb);
-    calcrgb(a, ta);
-    calcrgb(b, tb);
-    calcbarva(a, ta);
-    calcbarva(b, tb);
-    pa = plotLocals(a, ta);
-    pb = plotLocals(b, tb);
+PlotLocals runPosition(PictureState& s, const AxisTrig& axes) {
+    const PixelTrig t = polarpos(s);
+    calcba(s, t, axes);
+    calcrgb(s, t);
+    calcbarva(s, t);
+    return plotLocals(s, t);
 }
 
+template <std::size_t L>
+void runPositions(PictureState* const (&s)[L], const AxisTrig* const (&axes)[L], PlotLocals* const (&p)[L]) {
+    PixelTrig t[L];
+    polarLanes(s, t);
+    const PixelTrig* tp[L];
+    for (std::size_t l = 0; l < L; ++l) tp[l] = &t[l];
+    for (std::size_t l = 0; l < L; ++l) calcba(*s[l], t[l], *axes[l]);
+    for (std::size_t l = 0; l < L; ++l) calcrgb(*s[l], t[l]);
+    for (std::size_t l = 0; l < L; ++l) calcbarva(*s[l], t[l]);
+    plotLocalsLanes(s, tp, p);
+}
+
+template void runPositions<2>(PictureState* const (&)[2], const AxisTrig* const (&)[2], PlotLocals* const (&)[2]);
 
 }  // namespace gc

@@ -10,9 +10,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
-from services import LOOPBACK, Nginx, Replica, free_port  # noqa: E402
-
-from nginx_test import config_for  # noqa: E402
+from services import Replica, behind_nginx  # noqa: E402
 
 
 def peak_mb(replica):
@@ -72,23 +70,13 @@ def main():
     finally:
         replica.stop()
 
-    replicas, nginx = [], None
-    with tempfile.TemporaryDirectory() as work:
-        try:
-            replicas = [Replica(web), Replica(web)]
-            port = free_port()
-            with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "deploy", "nginx.conf")) as f:
-                nginx = Nginx(config_for(f.read(), replicas, port, work), work)
-            nginx.wait_listening(port)
-            load(build, port, "/card.png?name=", 1, 1, "same")  # the first fills the cache
-            row("nginx cache HIT", load(build, port, "/card.png?name=", cached, 32, "same"))
-            row("uncached PNG cards, nginx + 2 replicas", load(build, port, "/card.png?name=", uncached, 8,
-                                                                "distinct", 10 ** 6))
-        finally:
-            if nginx:
-                nginx.stop()
-            for r in replicas:
-                r.stop()
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "deploy", "nginx.conf")) as f:
+        shipped = f.read()
+    with tempfile.TemporaryDirectory() as work, behind_nginx(web, shipped, work) as (_, port):
+        load(build, port, "/card.png?name=", 1, 1, "same")  # the first fills the cache
+        row("nginx cache HIT", load(build, port, "/card.png?name=", cached, 32, "same"))
+        row("uncached PNG cards, nginx + 2 replicas", load(build, port, "/card.png?name=", uncached, 8,
+                                                            "distinct", 10 ** 6))
 
 
 if __name__ == "__main__":

@@ -4,25 +4,10 @@ reaching a replica, and with one replica killed the other answers all.
 
 usage: nginx_test.py GREETCARD_WEB NGINX_CONF WORK_DIR"""
 import os
-import re
 import shutil
 import sys
 
-from services import LOOPBACK, Nginx, Replica, free_port, get
-
-
-def config_for(shipped, replicas, port, work):
-    """The shipped configuration on test ports and paths; the only addition
-    names the replica that answered, for the test to see."""
-    text = re.sub(r"(?m)^\s*server 127\.0\.0\.1:\d+ .*\n", "", shipped)
-    servers = "".join(f"        server {LOOPBACK}:{r.port} max_fails=1 fail_timeout=30s;\n" for r in replicas)
-    text = text.replace("        keepalive 16;", servers + "        keepalive 16;")
-    text = text.replace("listen 80;", f"listen {LOOPBACK}:{port};")
-    text = text.replace("/var/cache/nginx/greetcard", f"{work}/cache")
-    text = text.replace("worker_processes auto;", "worker_processes 1;")
-    text = text.replace("add_header X-Cache-Status", "add_header X-Upstream $upstream_addr always;\n            add_header X-Cache-Status")
-    assert text.count(f"server {LOOPBACK}:") == len(replicas), "the upstream block was not found"
-    return text
+from services import LOOPBACK, behind_nginx, get
 
 
 def main():
@@ -32,12 +17,7 @@ def main():
     with open(shipped_conf) as f:
         shipped = f.read()
 
-    replicas, nginx = [], None
-    try:
-        replicas = [Replica(program), Replica(program)]
-        port = free_port()
-        nginx = Nginx(config_for(shipped, replicas, port, work), work)
-        nginx.wait_listening(port)
+    with behind_nginx(program, shipped, work) as (replicas, port):
         base = f"http://{LOOPBACK}:{port}/"
         addresses = {f"{LOOPBACK}:{r.port}" for r in replicas}
 
@@ -76,11 +56,6 @@ def main():
         status, headers, body = get(card)
         assert status == 200 and headers["X-Cache-Status"] == "HIT" and body == body1
         print("nginx: spread over both replicas, HIT from the cache, failover answered every request")
-    finally:
-        if nginx:
-            nginx.stop()
-        for r in replicas:
-            r.stop()
 
 
 if __name__ == "__main__":

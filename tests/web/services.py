@@ -1,5 +1,6 @@
 """Services for the web tests: greetcard-web replicas and nginx on loopback
 ports, started as children and always stopped again. Every wait is bounded."""
+import contextlib
 import os
 import re
 import signal
@@ -86,6 +87,37 @@ class Nginx:
             except subprocess.TimeoutExpired:
                 self.proc.kill()
                 self.proc.wait(timeout=10)
+
+
+def config_for(shipped, replicas, port, work):
+    """The shipped configuration on test ports and paths; the only addition
+    names the replica that answered, for the test to see."""
+    text = re.sub(r"(?m)^\s*server 127\.0\.0\.1:\d+ .*\n", "", shipped)
+    servers = "".join(f"        server {LOOPBACK}:{r.port} max_fails=1 fail_timeout=30s;\n" for r in replicas)
+    text = text.replace("        keepalive 16;", servers + "        keepalive 16;")
+    text = text.replace("listen 80;", f"listen {LOOPBACK}:{port};")
+    text = text.replace("/var/cache/nginx/greetcard", f"{work}/cache")
+    text = text.replace("worker_processes auto;", "worker_processes 1;")
+    text = text.replace("add_header X-Cache-Status", "add_header X-Upstream $upstream_addr always;\n            add_header X-Cache-Status")
+    assert text.count(f"server {LOOPBACK}:") == len(replicas), "the upstream block was not found"
+    return text
+
+
+@contextlib.contextmanager
+def behind_nginx(program, shipped, work, count=2):
+    """`count` greetcard-web replicas behind nginx with the shipped
+    configuration; yields (replicas, nginx's port). Everything started is
+    stopped again, also when a later start fails."""
+    with contextlib.ExitStack() as stack:
+        replicas = []
+        for _ in range(count):
+            replicas.append(Replica(program))
+            stack.callback(replicas[-1].stop)
+        port = free_port()
+        nginx = Nginx(config_for(shipped, replicas, port, work), work)
+        stack.callback(nginx.stop)
+        nginx.wait_listening(port)
+        yield replicas, port
 
 
 def get(url, headers=None, timeout=30):

@@ -211,10 +211,6 @@ void chunkStarts(Pass& pass) {
     }
 }
 
-// Chunks run side by side on one thread. (Four gave no more than two: the
-// library calls leave little for the processor to overlap.)
-constexpr std::size_t lanes = 2;
-
 void computePositions(Pass& pass, Workers& workers) {
     // Chunks go to whichever thread is free, in order. The first needs no
     // sum of fi1, so one thread starts on it while another adds up the sums
@@ -226,10 +222,11 @@ void computePositions(Pass& pass, Workers& workers) {
             chunkStarts(pass);
             startsKnown.store(true, std::memory_order_release);
         }
-        // After the first chunk, which needs no sum, chunks are taken `lanes`
-        // at a time and run together.
+        // After the first chunk, which needs no sum, chunks are taken two at
+        // a time and run together. (Four at a time gave no more than two: the
+        // library calls leave little for the processor to overlap.)
         for (std::size_t job = next++;; job = next++) {
-            const std::size_t c = job == 0 ? 0 : 1 + (job - 1) * lanes;
+            const std::size_t c = job == 0 ? 0 : 2 * job - 1;
             if (c >= pass.chunks.size()) break;
             const auto fresh = [&](std::size_t k) {
                 PictureState local = pass.s;
@@ -240,22 +237,15 @@ void computePositions(Pass& pass, Workers& workers) {
                 }
                 return local;
             };
-            // The chunks of a job run side by side, in as many lanes as fit.
-            const std::size_t count = std::min(job == 0 ? std::size_t{1} : lanes, pass.chunks.size() - c);
-            std::vector<PictureState> locals;
-            locals.reserve(count);
-            for (std::size_t k = 0; k < count; ++k) locals.push_back(fresh(c + k));
-            for (std::size_t k = 0; k < count;) {
-                Chunk& at = pass.chunks[c + k];
-                if (count - k >= 2) {
-                    runChunkLanes<2>(pass, {&at, &at + 1}, {&locals[k], &locals[k + 1]});
-                    k += 2;
-                } else {
-                    runChunk(pass, at, locals[k], std::numeric_limits<long>::max(), true);
-                    k += 1;
-                }
+            PictureState first = fresh(c);
+            if (c > 0 && c + 1 < pass.chunks.size()) {
+                PictureState second = fresh(c + 1);
+                runChunkLanes<2>(pass, {&pass.chunks[c], &pass.chunks[c + 1]}, {&first, &second});
+                pass.chunks[c + 1].end = CarriedSlots(second);
+            } else {
+                runChunk(pass, pass.chunks[c], first, std::numeric_limits<long>::max(), true);
             }
-            for (std::size_t k = 0; k < count; ++k) pass.chunks[c + k].end = CarriedSlots(locals[k]);
+            pass.chunks[c].end = CarriedSlots(first);
         }
     });
     // Mend each chunk's unsettled start from the true end of the one before.
@@ -347,8 +337,8 @@ bool FastScan::scan(PictureState& s, Surface& picture, Host& host, const ScanGat
     PositionStrokes* const strokes = buffer.take(positions * std::max<std::size_t>(1, targets.size()));
     for (std::size_t k = 0; k < targets.size(); ++k) pass.layers.push_back(Layer{targets[k], strokes + k * positions});
     // Several jobs per thread even out their differing costs; the first
-    // chunk runs alone, the others fill whole jobs.
-    const int chunkCount = std::min(pass.lastRow + 1, 1 + static_cast<int>(lanes) * 8 * workers_.size());
+    // chunk runs alone, the others in whole pairs.
+    const int chunkCount = std::min(pass.lastRow + 1, 1 + 2 * 8 * workers_.size());
     for (int c = 0; c < chunkCount; ++c)
         pass.chunks.push_back(Chunk{(pass.lastRow + 1) * c / chunkCount, (pass.lastRow + 1) * (c + 1) / chunkCount - 1,
                                     {}, {}, -1});

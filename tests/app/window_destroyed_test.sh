@@ -23,7 +23,9 @@ cleanup() {
 trap cleanup EXIT
 
 # The server picks a free display and writes its number once it is ready.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+# -noreset: by default the server resets when its last client leaves, and a
+# program started during that reset cannot connect and aborts.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 100); do
     [ -s "$work/display" ] && break
@@ -39,6 +41,7 @@ export DISPLAY=:$(head -1 "$work/display")
 window_of() {
     local found
     for _ in $(seq 600); do
+        kill -0 "$program_pid" 2>/dev/null || return 1
         found=$(xdotool search --onlyvisible --pid "$program_pid" --name "$1" 2>/dev/null | head -1)
         [ -n "$found" ] && { echo "$found"; return 0; }
         sleep 0.1
@@ -67,8 +70,8 @@ ended_with() {
 start() {
     HOME=$work QT_QPA_PLATFORM=xcb "$program" >"$work/program.log" 2>&1 &
     program_pid=$!
-    main=$(window_of '^Form1$') || fail "$1: the window did not open"
-    dialog=$(dialog_of "$main") || fail "$1: the name dialog did not open"
+    main=$(window_of '^Form1$') || fail "$1: the window did not open: $(cat "$work/program.log")"
+    dialog=$(dialog_of "$main") || fail "$1: the name dialog did not open: $(cat "$work/program.log")"
 }
 expect_end() {
     ended_with

@@ -1,6 +1,7 @@
 #include "render/scan.h"
 
 #include "runtime/calc.h"
+#include "runtime/vector_state.h"
 
 namespace gc {
 
@@ -18,6 +19,8 @@ bool scanpixels(PictureState& s, Surface& picture, Host& host, const ScanGate& g
         s.j = Value::i16(static_cast<std::int16_t>(row));
         host.yieldToEvents();
         if (gate && !gate()) return false;
+        // What ran in the yield (a repaint) may have left the vector state dirty.
+        clearUpperVectorState();
         s.j = Value::i16(static_cast<std::int16_t>(row));
         const double y = modelY(s, row);
         for (int column = 0; column <= lastColumn; ++column) {

@@ -1,5 +1,7 @@
 #include "runtime/workers.h"
 
+#include "runtime/vector_state.h"
+
 namespace gc {
 
 namespace {
@@ -41,6 +43,7 @@ Workers::~Workers() {
 
 void Workers::run(const std::function<void(int)>& job) {
     if (threads_.empty()) {
+        clearUpperVectorState();
         job(0);
         return;
     }
@@ -48,6 +51,7 @@ void Workers::run(const std::function<void(int)>& job) {
     pending_.store(static_cast<int>(threads_.size()), std::memory_order_relaxed);
     generation_.fetch_add(1, std::memory_order_release);
     generation_.notify_all();
+    clearUpperVectorState();
     job(0);
     for (;;) {
         const int left = pending_.load(std::memory_order_acquire);
@@ -63,6 +67,7 @@ void Workers::loop(int part) {
         await(generation_, seen, [this, seen] { return generation_.load(std::memory_order_acquire) != seen; });
         seen = generation_.load(std::memory_order_acquire);
         if (stopping_.load(std::memory_order_acquire)) return;
+        clearUpperVectorState();
         (*job_)(part);
         if (pending_.fetch_sub(1, std::memory_order_acq_rel) == 1) pending_.notify_one();
     }

@@ -1,0 +1,23 @@
+#include "runtime/vector_state.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+namespace gc {
+
+#if defined(__x86_64__) || defined(__i386__)
+namespace {
+// Compiled for AVX on its own, so the rest of the program keeps its baseline.
+[[gnu::target("avx")]] void zeroUpper() { _mm256_zeroupper(); }
+const bool hasAvx = __builtin_cpu_supports("avx");
+}  // namespace
+
+void clearUpperVectorState() {
+    if (hasAvx) zeroUpper();
+}
+#else
+void clearUpperVectorState() {}
+#endif
+
+}  // namespace gc

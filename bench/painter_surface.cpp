@@ -3,6 +3,7 @@
 #include <QLineF>
 
 #include "runtime/image_surface.h"
+#include "runtime/vector_state.h"
 
 namespace gc::bench {
 
@@ -27,6 +28,11 @@ void PainterSurface::drawLine(float x1, float y1, float x2, float y2, Rgb colour
     pen_.setColor(QColor::fromRgb(opaque(colour)));
     painter_.setPen(pen_);
     painter_.drawLine(QLineF(x1, y1, x2, y2));
+    // The toolkit's line leaves the vector registers' upper halves in use, and
+    // on some processors the next position's maths then runs several times
+    // slower. The program clears that state before its maths; so does the
+    // yardstick, which is to measure drawing lines, not that penalty.
+    clearUpperVectorState();
 }
 
 void PainterSurface::print(int x, int y, int points, Rgb colour, std::string_view text) {

@@ -165,7 +165,9 @@ void Coverage::walk(const PixelBuffer& buf, const LineWalk& w, std::uint32_t pix
                 for (int step = 0; step < len; ++step) {
                     if (!*mark) reach(step);
                     const std::uint32_t f = frac + slope32;
-                    mark += f < frac ? markMajor + markMinor : markMajor;
+                    // Without a branch: whether the minor coordinate moves
+                    // follows the slope and is a guess the processor often loses.
+                    mark += markMajor + (markMinor & -static_cast<std::ptrdiff_t>(f < frac));
                     frac = f;
                 }
             }

@@ -72,7 +72,7 @@ struct PlotLocals {
 // strokes without drawing them, so that renderers can batch strokes.
 PlotLocals plotLocals(PictureState& s, const PixelTrig& t);
 inline PlotLocals plotLocals(PictureState& s) { return plotLocals(s, pixelTrig(s)); }
-// The same for L independent states, statement by statement (L = 1, 2).
+// The same for L independent states, statement by statement (L = 1, 4).
 template <std::size_t L>
 void plotLocalsLanes(PictureState* const (&s)[L], const PixelTrig* const (&t)[L], PlotLocals* const (&p)[L]);
 // Draws the strokes plotLocals worked out, as plotpixel's last two statements.
@@ -82,7 +82,7 @@ void drawStrokes(Surface& surface, const PlotLocals& p);
 // and plotpixel's work short of drawing.
 PlotLocals runPosition(PictureState& s);
 PlotLocals runPosition(PictureState& s, const AxisTrig& axes);
-// The same for L positions of independent states (L = 2), stage by stage:
+// The same for L positions of independent states (L = 4), stage by stage:
 // the processor then works on all their dependency chains at once.
 template <std::size_t L>
 void runPositions(PictureState* const (&s)[L], const AxisTrig* const (&axes)[L], PlotLocals* const (&p)[L]);

@@ -98,7 +98,7 @@ void plotLocalsLanes(PictureState* const (&states)[L], const PixelTrig* const (&
 }
 
 template void plotLocalsLanes<1>(PictureState* const (&)[1], const PixelTrig* const (&)[1], PlotLocals* const (&)[1]);
-template void plotLocalsLanes<2>(PictureState* const (&)[2], const PixelTrig* const (&)[2], PlotLocals* const (&)[2]);
+template void plotLocalsLanes<4>(PictureState* const (&)[4], const PixelTrig* const (&)[4], PlotLocals* const (&)[4]);
 
 PlotLocals plotLocals(PictureState& s, const PixelTrig& t) {
     PlotLocals p;

@@ -81,6 +81,6 @@ void runPositions(PictureState* const (&s)[L], const AxisTrig* const (&axes)[L],
     plotLocalsLanes(s, tp, p);
 }
 
-template void runPositions<2>(PictureState* const (&)[2], const AxisTrig* const (&)[2], PlotLocals* const (&)[2]);
+template void runPositions<4>(PictureState* const (&)[4], const AxisTrig* const (&)[4], PlotLocals* const (&)[4]);
 
 }  // namespace gc

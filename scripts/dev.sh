@@ -19,7 +19,8 @@ packages=(cmake ninja-build g++     # the build (g++ brings the sanitizer runtim
           libbenchmark-dev          # bench/: greetcard-bench
           fonts-dejavu-core         # the caption's font (GREETCARD_FONT_FILE)
           libwebp-dev pkg-config    # animated WebP cards (encoder, and the demuxer in the tests)
-          zlib1g-dev                # reading the packed text notes of PNG cards
+          zlib1g-dev                # PNG cards: large prints packed in pieces, and reading packed notes
+          libdeflate-dev            # PNG cards: packing a card's rows in one fast call
           libxcb1-dev               # the desktop program: notices its window destroyed from outside
           xvfb xdotool              # desktop tests: destroy the window from outside, under Xvfb
           poppler-utils             # desktop tests: render and take apart a printed PDF page

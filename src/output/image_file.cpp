@@ -13,32 +13,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "output/png_encoder.h"
 #include "output/webp_file.h"
 
 namespace gc {
 
 namespace {
 
-// A PNG card at zlib's fastest level takes about a third of the time of the
-// default and is about a fifth larger; the writer takes the level as a
-// quality, 89 giving level 1.
-constexpr int pngQuality = 89;
-
-// Encodes into any device. The notes go on a second image over the same
-// pixels that does not own them: on a copy that shares them, adding a note
-// would copy every pixel. (The writer's own notes lose spaces.)
+// Encodes into any device. The toolkit writes bitmaps; PNG and WebP are the
+// program's own.
 bool encodeInto(QIODevice& device, const QImage& image, ImageFormat format, const ImageNotes& notes) {
     const ImageFormatInfo& info = formatInfo(format);
+    if (format == ImageFormat::Png) return writePng(device, image, info.keepsNotes ? notes : ImageNotes{});
     if (!info.encoder) {
         const QByteArray still = encodeWebpStill(image);
         return !still.isEmpty() && device.write(still) == still.size();
     }
-    QImage annotated(image.constBits(), image.width(), image.height(), image.bytesPerLine(), image.format());
-    if (info.keepsNotes)
-        for (const auto& [key, value] : notes) annotated.setText(QString::fromStdString(key), QString::fromStdString(value));
     QImageWriter writer(&device, info.encoder);
-    if (format == ImageFormat::Png) writer.setQuality(pngQuality);
-    return writer.write(annotated);
+    return writer.write(image);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ namespace {
 // the animation of its painting; a single picture in it is a lossless still.
 constexpr ImageFormatInfo table[] = {
     {ImageFormat::Bmp, "bmp", "BMP", "image/bmp", false, false},
-    {ImageFormat::Png, "png", "PNG", "image/png", true, false},
+    {ImageFormat::Png, "png", nullptr, "image/png", true, false},
     {ImageFormat::Webp, "webp", nullptr, "image/webp", false, true},
 };
 

@@ -1,0 +1,19 @@
+#pragma once
+// The program's own PNG writer. A card packed by the toolkit's writer took a
+// fifth of a whole render; this one filters every row the same cheap way and
+// packs a card in one call of a fast deflate library, and a large print in
+// pieces of rows on all cores at once. Nothing depends on the machine: the
+// same card always gives the same bytes.
+#include <QImage>
+#include <QIODevice>
+
+#include "output/png_notes.h"
+
+namespace gc {
+
+// Writes the image as an 8-bit RGB PNG with the notes as text chunks (tEXt,
+// or iTXt for text beyond ASCII). False when the device refuses a write or
+// the image is empty.
+bool writePng(QIODevice& device, const QImage& image, const ImageNotes& notes);
+
+}  // namespace gc

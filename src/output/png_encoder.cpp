@@ -175,7 +175,7 @@ bool writePng(QIODevice& device, const QImage& source, const ImageNotes& notes) 
     // Cards are 32-bit RGB already; anything else is made so once.
     const QImage image = source.format() == QImage::Format_RGB32 ? source : source.convertToFormat(QImage::Format_RGB32);
 
-    if (device.write("\x89PNG\r\n\x1a\n", 8) != 8) return false;
+    if (device.write(pngSignature, 8) != 8) return false;
     std::string header;
     putBig(header, static_cast<std::uint32_t>(image.width()));
     putBig(header, static_cast<std::uint32_t>(image.height()));

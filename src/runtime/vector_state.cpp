@@ -10,7 +10,12 @@ namespace gc {
 namespace {
 // Compiled for AVX on its own, so the rest of the program keeps its baseline.
 [[gnu::target("avx")]] void zeroUpper() { _mm256_zeroupper(); }
-const bool hasAvx = __builtin_cpu_supports("avx");
+// Worked out while statics are made, perhaps before the compiler's own
+// processor check has run: hence the explicit init.
+const bool hasAvx = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx") != 0;
+}();
 }  // namespace
 
 void clearUpperVectorState() {

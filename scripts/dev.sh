@@ -96,7 +96,8 @@ sanitize() {
     (cd build-tsan && QT_QPA_PLATFORM=offscreen "${tsan[@]}" nice ctest --output-on-failure -j2 -R "$threaded_tests" -E "$tsan_left_out")
     local work
     work=$(mktemp -d)
-    trap 'rm -rf "$work"' EXIT
+    # Expanded now: the trap runs when the script ends, after work has gone.
+    trap "rm -rf -- $(printf %q "$work")" EXIT
     printf '%s\n' "ana novak" zoe "happy new year" "a b c" ana >"$work/names.txt"
     "${tsan[@]}" nice build-tsan/src/greetcard-cli batch "$work/names.txt" -o "$work/cards" --jobs 2
     echo "sanitize: no reports"

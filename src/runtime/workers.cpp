@@ -42,8 +42,8 @@ Workers::~Workers() {
 }
 
 void Workers::run(const std::function<void(int)>& job) {
+    clearUpperVectorState();
     if (threads_.empty()) {
-        clearUpperVectorState();
         job(0);
         return;
     }
@@ -51,7 +51,6 @@ void Workers::run(const std::function<void(int)>& job) {
     pending_.store(static_cast<int>(threads_.size()), std::memory_order_relaxed);
     generation_.fetch_add(1, std::memory_order_release);
     generation_.notify_all();
-    clearUpperVectorState();
     job(0);
     for (;;) {
         const int left = pending_.load(std::memory_order_acquire);

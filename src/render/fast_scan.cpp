@@ -216,6 +216,27 @@ void chunkStarts(Pass& pass) {
 // on one thread; eight gave no more than four.
 constexpr std::size_t chunkLanes = 4;
 
+// The rows of the chunks: a short first chunk, which one thread runs alone
+// while another adds up the sums of fi1 the others start from, then the rest
+// in groups of chunkLanes chunks of one length, so that a group's chunks end
+// together and no position of it runs on its own. Several groups per thread
+// even out their differing costs.
+std::vector<Chunk> chunkRows(int rows, int chunks) {
+    const int groups = chunks / static_cast<int>(chunkLanes);
+    constexpr int leastFirst = 6;
+    const int length = (rows - leastFirst) / (groups * static_cast<int>(chunkLanes));
+    std::vector<Chunk> out;
+    if (length < 1) {  // a picture of a few rows: one chunk a row
+        for (int row = 0; row < rows; ++row) out.push_back(Chunk{row, row, {}, {}, -1});
+        return out;
+    }
+    int first = rows - groups * static_cast<int>(chunkLanes) * length;
+    out.push_back(Chunk{0, first - 1, {}, {}, -1});
+    for (int c = 0; c < groups * static_cast<int>(chunkLanes); ++c, first += length)
+        out.push_back(Chunk{first, first + length - 1, {}, {}, -1});
+    return out;
+}
+
 void computePositions(Pass& pass, Workers& workers) {
     // Chunks go to whichever thread is free, in order. The first needs no
     // sum of fi1, so one thread starts on it while another adds up the sums
@@ -341,12 +362,7 @@ bool FastScan::scan(PictureState& s, Surface& picture, Host& host, const ScanGat
     const std::vector<ScaledPixels> targets = picture.strokePixels();
     PositionStrokes* const strokes = buffer.take(positions * std::max<std::size_t>(1, targets.size()));
     for (std::size_t k = 0; k < targets.size(); ++k) pass.layers.push_back(Layer{targets[k], strokes + k * positions});
-    // Several jobs per thread even out their differing costs; the first
-    // chunk runs alone, the others in whole groups.
-    const int chunkCount = std::min(pass.lastRow + 1, 1 + static_cast<int>(chunkLanes) * 4 * workers_.size());
-    for (int c = 0; c < chunkCount; ++c)
-        pass.chunks.push_back(Chunk{(pass.lastRow + 1) * c / chunkCount, (pass.lastRow + 1) * (c + 1) / chunkCount - 1,
-                                    {}, {}, -1});
+    pass.chunks = chunkRows(pass.lastRow + 1, static_cast<int>(chunkLanes) * 4 * workers_.size());
     computePositions(pass, workers_);
     if (tookShared) strokes_ = pass.layers.empty() ? StrokeRows{} : pass.view(pass.layers.front());
 

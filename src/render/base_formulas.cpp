@@ -26,31 +26,32 @@ enum Axes : std::uint8_t { none = 0, sinX = 1, sinY = 2, cosY = 4 };
 struct Base {
     BaseFormula formula;
     std::uint8_t axes;
+    bool readsFi;
 };
 
 // Indexed by variant - 1; the grouping is exactly that of the formula table.
 constexpr std::array<Base, baseVariants> baseFormulas = {{
-    {[](const BaseInputs& p) { return p.r * p.r; }, none},
-    {[](const BaseInputs& p) { return p.r * p.fi; }, none},
-    {[](const BaseInputs& p) { return (p.r * p.r) * p.sinR; }, none},
-    {[](const BaseInputs& p) { return p.x * p.r; }, none},
-    {[](const BaseInputs& p) { return ((p.r * p.sinR) * p.x) * p.cosY; }, cosY},
-    {[](const BaseInputs& p) { return ((p.r * p.r) * (N(2.0) + sin(p.fit * p.r))) / pow(p.r, p.r + p.sinR); }, none},
-    {[](const BaseInputs& p) { return (p.r * tan(p.fi)) * p.fi; }, none},
-    {[](const BaseInputs& p) { return ((p.r * tan(p.r)) * p.x) * p.sinX; }, sinX},
+    {[](const BaseInputs& p) { return p.r * p.r; }, none, false},
+    {[](const BaseInputs& p) { return p.r * p.fi; }, none, true},
+    {[](const BaseInputs& p) { return (p.r * p.r) * p.sinR; }, none, false},
+    {[](const BaseInputs& p) { return p.x * p.r; }, none, false},
+    {[](const BaseInputs& p) { return ((p.r * p.sinR) * p.x) * p.cosY; }, cosY, false},
+    {[](const BaseInputs& p) { return ((p.r * p.r) * (N(2.0) + sin(p.fit * p.r))) / pow(p.r, p.r + p.sinR); }, none, false},
+    {[](const BaseInputs& p) { return (p.r * tan(p.fi)) * p.fi; }, none, true},
+    {[](const BaseInputs& p) { return ((p.r * tan(p.r)) * p.x) * p.sinX; }, sinX, false},
     {[](const BaseInputs& p) {
          return ((p.r * (N(1.0) + p.sinR)) + (p.x * (N(1.0) + p.sinX))) + (p.y * (N(1.0) + p.sinY));
      },
-     sinX | sinY},
+     sinX | sinY, false},
     {[](const BaseInputs& p) {
          return (p.r * (N(1.0) + p.sinR)) + (((p.x * (N(1.0) + p.sinX)) * p.y) * (N(1.0) + p.sinY));
      },
-     sinX | sinY},
-    {[](const BaseInputs& p) { return ((p.r + p.x) + p.y) / p.fi; }, none},
-    {[](const BaseInputs& p) { return ((p.r * (N(1.0) + p.sinR)) * (N(1.0) + cos(p.fit + p.r))) * p.fi; }, none},
-    {[](const BaseInputs& p) { return p.r / p.fi; }, none},
-    {[](const BaseInputs& p) { return (sqrt(p.r) / p.fi) * pow(p.r, N(1.0) + p.sinX); }, sinX},
-    {[](const BaseInputs& p) { return pow(p.r / abs(p.x), (N(1.0) + p.sinR) + cos(p.fi)); }, none},
+     sinX | sinY, false},
+    {[](const BaseInputs& p) { return ((p.r + p.x) + p.y) / p.fi; }, none, true},
+    {[](const BaseInputs& p) { return ((p.r * (N(1.0) + p.sinR)) * (N(1.0) + cos(p.fit + p.r))) * p.fi; }, none, true},
+    {[](const BaseInputs& p) { return p.r / p.fi; }, none, true},
+    {[](const BaseInputs& p) { return (sqrt(p.r) / p.fi) * pow(p.r, N(1.0) + p.sinX); }, sinX, true},
+    {[](const BaseInputs& p) { return pow(p.r / abs(p.x), (N(1.0) + p.sinR) + cos(p.fi)); }, none, true},
 }};
 
 const Base& baseOf(const PictureState& s) {
@@ -79,6 +80,8 @@ constexpr auto calcbaVariants = baseStages(std::make_index_sequence<baseVariants
 void calcba(PictureState& s, const PixelTrig& t, const AxisTrig& a) {
     calcbaVariants[static_cast<std::size_t>(selectVariant(s.tip1, baseVariants) - 1)](s, t, a);
 }
+
+bool baseReadsFi(const PictureState& s) { return baseOf(s).readsFi; }
 
 void calcba(PictureState& s, const PixelTrig& t) {
     const std::uint8_t axes = baseOf(s).axes;

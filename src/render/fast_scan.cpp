@@ -46,9 +46,10 @@ PositionStrokes strokesOf(const PlotLocals& p, double scale) {
 constexpr Value PictureState::*inherited[] = {&PictureState::fi, &PictureState::ba, &PictureState::re,
                                               &PictureState::gr, &PictureState::bl, &PictureState::barva};
 
-bool allKnown(const PictureState& s) {
+// fiPending: fi has a value that is yet to be worked out.
+bool allKnown(const PictureState& s, bool fiPending) {
     for (auto slot : inherited)
-        if (std::isnan((s.*slot).num())) return false;
+        if (std::isnan((s.*slot).num()) && !(fiPending && slot == &PictureState::fi)) return false;
     return true;
 }
 
@@ -127,10 +128,21 @@ public:
     }
     const AxisTrig& axes() const { return axes_; }
 
-    void leave(const PlotLocals& p) {
+    // Gives fi the value of the last quotient left undone, if any: the one
+    // statement of the positions run since that set it.
+    void settleFi() {
+        if (!std::isnan(pendingFi_)) local_.fi = Value::dbl(std::atan(pendingFi_));
+        pendingFi_ = std::numeric_limits<double>::quiet_NaN();
+    }
+
+    // fiQuotient: where the position's fi was left undone (see
+    // runPositions), the quotient it takes the arctangent of, NaN where
+    // that statement failed.
+    void leave(const PlotLocals& p, double fiQuotient = std::numeric_limits<double>::quiet_NaN()) {
         const std::size_t at = pass_.index(row_, column_);
         for (const Layer& layer : pass_.layers) layer.strokes[at] = strokesOf(p, layer.pixels.scale);
-        if (firstRun_ && chunk_.settledAt < 0 && allKnown(local_)) chunk_.settledAt = n_;
+        if (!std::isnan(fiQuotient)) pendingFi_ = fiQuotient;
+        if (firstRun_ && chunk_.settledAt < 0 && allKnown(local_, !std::isnan(pendingFi_))) chunk_.settledAt = n_;
         ++n_;
         if (++column_ > pass_.lastColumn) column_ = 0, ++row_;
     }
@@ -145,6 +157,7 @@ private:
     long n_ = 0;
     double y_ = 0;
     AxisTrig axes_{0, 0, 0};
+    double pendingFi_ = std::numeric_limits<double>::quiet_NaN();
 };
 
 void runChunk(Pass& pass, Chunk& c, PictureState& local, long last, bool firstRun) {
@@ -172,16 +185,27 @@ void runChunkLanes(Pass& pass, Chunk* const (&chunks)[L], PictureState* const (&
     const AxisTrig* axes[L];
     PlotLocals* pp[L];
     for (std::size_t l = 0; l < L; ++l) pp[l] = &p[l];
+    // Where no later statement reads fi, only the last position's arctangent
+    // counts: the one the chunk hands on.
+    const bool deferFi = !baseReadsFi(pass.s);
+    double fiQuotients[L];
     while (allMore()) {
         for (std::size_t l = 0; l < L; ++l) s[l] = &runs[l]->enter(), axes[l] = &runs[l]->axes();
-        runPositions(s, axes, pp);
-        for (std::size_t l = 0; l < L; ++l) runs[l]->leave(p[l]);
+        if (deferFi) {
+            runPositions(s, axes, pp, &fiQuotients);
+            for (std::size_t l = 0; l < L; ++l) runs[l]->leave(p[l], fiQuotients[l]);
+        } else {
+            runPositions(s, axes, pp);
+            for (std::size_t l = 0; l < L; ++l) runs[l]->leave(p[l]);
+        }
     }
-    for (auto& rest : runs)
+    for (auto& rest : runs) {
+        rest->settleFi();
         while (rest->more()) {
             PictureState& one = rest->enter();
             rest->leave(runPosition(one, rest->axes()));
         }
+    }
 }
 
 // fi1 grows by one addition per position; each chunk needs the exact sum

@@ -84,7 +84,13 @@ PlotLocals runPosition(PictureState& s);
 PlotLocals runPosition(PictureState& s, const AxisTrig& axes);
 // The same for L positions of independent states (L = 4), stage by stage:
 // the processor then works on all their dependency chains at once.
+// With fiQuotients, for a picture whose base formula does not read fi, the
+// arctangent that sets fi is left to the caller: each lane's quotient is
+// handed back instead, NaN where the statement fails and fi keeps its value.
 template <std::size_t L>
-void runPositions(PictureState* const (&s)[L], const AxisTrig* const (&axes)[L], PlotLocals* const (&p)[L]);
+void runPositions(PictureState* const (&s)[L], const AxisTrig* const (&axes)[L], PlotLocals* const (&p)[L],
+                  double (*fiQuotients)[L] = nullptr);
+// Whether the base formula the state selects reads fi.
+bool baseReadsFi(const PictureState& s);
 
 }  // namespace gc

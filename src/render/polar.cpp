@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 #include "render/pipeline.h"
 #include "runtime/calc.h"
@@ -15,8 +16,10 @@ namespace {
 // polarpos for L independent states, statement by statement: each library
 // call of one state sits next to the same call of the others, so the
 // processor works on them together instead of waiting for each in turn.
-template <std::size_t L>
-void polarLanes(PictureState* const (&s)[L], PixelTrig (&t)[L]) {
+// With DeferFi the last statement is left undone: its quotient goes to q[l],
+// NaN where the division fails (fi then keeps its value).
+template <std::size_t L, bool DeferFi = false>
+void polarLanes(PictureState* const (&s)[L], PixelTrig (&t)[L], double* q = nullptr) {
     double xd[L], yd[L];
     for (std::size_t l = 0; l < L; ++l) {
         let(s[l]->fi1, N(s[l]->fi1) + N(s[l]->korakfi1), Kind::Double);
@@ -41,7 +44,15 @@ void polarLanes(PictureState* const (&s)[L], PixelTrig (&t)[L]) {
     }
     // The arctangent of the quotient, not a four-quadrant angle; where xd is 0
     // the division fails and fi keeps the previous pixel's value.
-    for (std::size_t l = 0; l < L; ++l) let(s[l]->fi, atan(N(yd[l]) / N(xd[l])), Kind::Double);
+    if constexpr (DeferFi) {
+        for (std::size_t l = 0; l < L; ++l) {
+            const N quotient = N(yd[l]) / N(xd[l]);
+            // atan fails exactly where its argument is not a good number.
+            q[l] = quotient.ok && std::isfinite(quotient.v) ? quotient.v : std::numeric_limits<double>::quiet_NaN();
+        }
+    } else {
+        for (std::size_t l = 0; l < L; ++l) let(s[l]->fi, atan(N(yd[l]) / N(xd[l])), Kind::Double);
+    }
 }
 
 }  // namespace
@@ -70,9 +81,13 @@ PlotLocals runPosition(PictureState& s, const AxisTrig& axes) {
 }
 
 template <std::size_t L>
-void runPositions(PictureState* const (&s)[L], const AxisTrig* const (&axes)[L], PlotLocals* const (&p)[L]) {
+void runPositions(PictureState* const (&s)[L], const AxisTrig* const (&axes)[L], PlotLocals* const (&p)[L],
+                  double (*fiQuotients)[L]) {
     PixelTrig t[L];
-    polarLanes(s, t);
+    if (fiQuotients)
+        polarLanes<L, true>(s, t, *fiQuotients);
+    else
+        polarLanes(s, t);
     const PixelTrig* tp[L];
     for (std::size_t l = 0; l < L; ++l) tp[l] = &t[l];
     for (std::size_t l = 0; l < L; ++l) calcba(*s[l], t[l], *axes[l]);
@@ -81,6 +96,7 @@ void runPositions(PictureState* const (&s)[L], const AxisTrig* const (&axes)[L],
     plotLocalsLanes(s, tp, p);
 }
 
-template void runPositions<4>(PictureState* const (&)[4], const AxisTrig* const (&)[4], PlotLocals* const (&)[4]);
+template void runPositions<4>(PictureState* const (&)[4], const AxisTrig* const (&)[4], PlotLocals* const (&)[4],
+                              double (*)[4]);
 
 }  // namespace gc

@@ -116,6 +116,9 @@ const ChunkEdgeCase chunkEdgeCases[] = {
     {"ana", {"tip3=3", "korakfi1=1", "fi0=-184364"}},
     // The centre on the origin: fi fails at x = 0 on every row.
     {"ana", {"r0=0", "tip1=2"}},
+    // The same where the base formula does not read fi, so that fi is
+    // worked out only where a chunk hands it on.
+    {"ana", {"r0=0", "tip1=1"}},
     {"ana", {"tip1=0", "tip2=-3", "tip3=1e9"}},
 };
 

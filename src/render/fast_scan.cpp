@@ -17,10 +17,39 @@
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace gc {
 
 namespace {
+
+#if defined(__SSE2__)
+// One stroke's ends at once, by roundLine's rule: scaled, each checked
+// against the coordinate limit and rounded halves up. The four ends of every
+// stroke of a pass go through here, so they are taken as two pairs.
+void roundStroke(const Stroke& st, __m128d scale, Line16& out) {
+    const __m128 ends = _mm_setr_ps(st.x1, st.y1, st.x2, st.y2);
+    // A float times a small whole number is exact in double.
+    const __m128d first = _mm_mul_pd(_mm_cvtps_pd(ends), scale);
+    const __m128d second = _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(ends, ends)), scale);
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+    const __m128d limit = _mm_set1_pd(rasterCoordinateLimit);
+    // Not within the limit, NaN included: not drawn.
+    const __m128d usable = _mm_and_pd(_mm_cmple_pd(_mm_and_pd(first, magnitude), limit),
+                                      _mm_cmple_pd(_mm_and_pd(second, magnitude), limit));
+    if (_mm_movemask_pd(usable) != 3) return;
+    const auto roundHalfUp = [](__m128d v) {
+        const __m128d w = _mm_add_pd(v, _mm_set1_pd(0.5));
+        const __m128d t = _mm_cvtepi32_pd(_mm_cvttpd_epi32(w));  // toward zero
+        return _mm_cvttpd_epi32(_mm_sub_pd(t, _mm_and_pd(_mm_cmpgt_pd(t, w), _mm_set1_pd(1.0))));
+    };
+    static_assert(rasterCoordinateLimit <= 32767.0);  // the packing below never saturates
+    const __m128i whole = _mm_unpacklo_epi64(roundHalfUp(first), roundHalfUp(second));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&out), _mm_packs_epi32(whole, whole));
+}
+#endif
 
 // A position's two strokes, ready for the rasteriser at a scale: the ends
 // are scaled before they are rounded, as a print surface draws them.
@@ -31,6 +60,9 @@ PositionStrokes strokesOf(const PlotLocals& p, double scale) {
         const Stroke& st = p.strokes[static_cast<std::size_t>(k)];
         out.lines[k].x1 = notDrawn;
         if (!st.drawn) continue;
+#if defined(__SSE2__)
+        roundStroke(st, _mm_set1_pd(scale), out.lines[k]);
+#else
         // A float times a small whole number is exact in double.
         const auto l = scale == 1.0 ? roundLine(st.x1, st.y1, st.x2, st.y2)
                                     : roundLine(st.x1 * scale, st.y1 * scale, st.x2 * scale, st.y2 * scale);
@@ -38,6 +70,7 @@ PositionStrokes strokesOf(const PlotLocals& p, double scale) {
         static_assert(rasterCoordinateLimit <= 32767.0);
         out.lines[k] = Line16{static_cast<std::int16_t>(l->x1), static_cast<std::int16_t>(l->y1),
                               static_cast<std::int16_t>(l->x2), static_cast<std::int16_t>(l->y2)};
+#endif
     }
     return out;
 }

@@ -2,7 +2,7 @@
 // The picture pass as it is run for real: the same procedures as scanpixels,
 // spread over a team of threads, giving the very same pixels and slots.
 //
-// 1. Every position's pipeline runs in chunks of rows, two chunks per job,
+// 1. Every position's pipeline runs in chunks of rows, four chunks per job,
 //    stepped together. A chunk cannot know the values its first position
 //    inherits from the previous one (those slots matter only where a
 //    statement fails), so it starts them as NaN: a statement that reads one

@@ -52,9 +52,11 @@ void roundStroke(const Stroke& st, __m128d scale, Line16& out) {
 #endif
 
 // A position's two strokes, ready for the rasteriser at a scale: the ends
-// are scaled before they are rounded, as a print surface draws them.
-PositionStrokes strokesOf(const PlotLocals& p, double scale) {
-    PositionStrokes out{};
+// are scaled before they are rounded, as a print surface draws them. They
+// are written straight to their entry: an entry put together on the stack
+// and then copied is read back whole just after its parts were stored, which
+// the processor cannot forward and waits for.
+void strokesInto(const PlotLocals& p, double scale, PositionStrokes& out) {
     out.pixel = 0xFF000000u | p.colour;
     for (int k = 0; k < 2; ++k) {
         const Stroke& st = p.strokes[static_cast<std::size_t>(k)];
@@ -72,7 +74,6 @@ PositionStrokes strokesOf(const PlotLocals& p, double scale) {
                               static_cast<std::int16_t>(l->x2), static_cast<std::int16_t>(l->y2)};
 #endif
     }
-    return out;
 }
 
 // The slots a position inherits from the one before it.
@@ -173,7 +174,7 @@ public:
     // that statement failed.
     void leave(const PlotLocals& p, double fiQuotient = std::numeric_limits<double>::quiet_NaN()) {
         const std::size_t at = pass_.index(row_, column_);
-        for (const Layer& layer : pass_.layers) layer.strokes[at] = strokesOf(p, layer.pixels.scale);
+        for (const Layer& layer : pass_.layers) strokesInto(p, layer.pixels.scale, layer.strokes[at]);
         if (!std::isnan(fiQuotient)) pendingFi_ = fiQuotient;
         if (firstRun_ && chunk_.settledAt < 0 && allKnown(local_, !std::isnan(pendingFi_))) chunk_.settledAt = n_;
         ++n_;

@@ -277,21 +277,29 @@ constexpr std::size_t chunkLanes = 4;
 // The rows of the chunks: a short first chunk, which one thread runs alone
 // while another adds up the sums of fi1 the others start from, then the rest
 // in groups of chunkLanes chunks of one length, so that a group's chunks end
-// together and no position of it runs on its own. Several groups per thread
-// even out their differing costs.
-std::vector<Chunk> chunkRows(int rows, int chunks) {
-    const int groups = chunks / static_cast<int>(chunkLanes);
-    constexpr int leastFirst = 6;
-    const int length = (rows - leastFirst) / (groups * static_cast<int>(chunkLanes));
+// together and no position of it runs on its own. Each group takes a share
+// of the rows still left, so the groups get smaller towards the end and the
+// threads run out of work at nearly the same time: equal groups left one
+// thread idle for up to a group's time, 2-4 ms of a 17 ms step.
+std::vector<Chunk> chunkRows(int rows, int threads) {
+    constexpr int lanes = static_cast<int>(chunkLanes), leastFirst = 6, leastLength = 2;
+    std::vector<int> lengths;
+    int left = rows - leastFirst;
+    for (;;) {
+        const int length = std::max(leastLength, left / (lanes * 2 * threads));
+        if (length * lanes > left) break;
+        lengths.push_back(length);
+        left -= length * lanes;
+    }
     std::vector<Chunk> out;
-    if (length < 1) {  // a picture of a few rows: one chunk a row
+    if (lengths.empty()) {  // a picture of a few rows: a chunk a row
         for (int row = 0; row < rows; ++row) out.push_back(Chunk{row, row, {}, {}, -1});
         return out;
     }
-    int first = rows - groups * static_cast<int>(chunkLanes) * length;
+    int first = leastFirst + left;
     out.push_back(Chunk{0, first - 1, {}, {}, -1});
-    for (int c = 0; c < groups * static_cast<int>(chunkLanes); ++c, first += length)
-        out.push_back(Chunk{first, first + length - 1, {}, {}, -1});
+    for (int length : lengths)
+        for (int k = 0; k < lanes; ++k, first += length) out.push_back(Chunk{first, first + length - 1, {}, {}, -1});
     return out;
 }
 
@@ -420,7 +428,7 @@ bool FastScan::scan(PictureState& s, Surface& picture, Host& host, const ScanGat
     const std::vector<ScaledPixels> targets = picture.strokePixels();
     PositionStrokes* const strokes = buffer.take(positions * std::max<std::size_t>(1, targets.size()));
     for (std::size_t k = 0; k < targets.size(); ++k) pass.layers.push_back(Layer{targets[k], strokes + k * positions});
-    pass.chunks = chunkRows(pass.lastRow + 1, static_cast<int>(chunkLanes) * 4 * workers_.size());
+    pass.chunks = chunkRows(pass.lastRow + 1, workers_.size());
     computePositions(pass, workers_);
     if (tookShared) strokes_ = pass.layers.empty() ? StrokeRows{} : pass.view(pass.layers.front());
 

@@ -98,8 +98,9 @@ bool Coverage::anyOpen(int left, int top, int right, int bottom) const {
 }
 
 void Coverage::drawOpen(const PixelBuffer& buf, const IntLine& l, std::uint32_t pixel) {
-    // Nothing to do when every tile of the line's bounding box is full.
-    if (!anyOpen(std::min(l.x1, l.x2), std::min(l.y1, l.y2), std::max(l.x1, l.x2), std::max(l.y1, l.y2))) return;
+    // No test of the line's bounding box against the full tiles first: a
+    // stroke's box is large, and the test turned away too few to pay for
+    // itself (the walk steps over full tiles anyway).
     const ClipRect& c = open_;
     const auto w = clipWalk(l, c);
     if (!w) return;

@@ -179,4 +179,103 @@ void Coverage::walk(const PixelBuffer& buf, const LineWalk& w, std::uint32_t pix
     }
 }
 
+void Coverage::drawWide(const PixelBuffer& buf, const IntLine& l, int width, std::uint32_t pixel) {
+    const bool xMajor = std::abs(l.x2 - l.x1) >= std::abs(l.y2 - l.y1);
+    const int fromSide = -(width - 1) / 2, toSide = width / 2;
+    // Side k is the line moved by k across: its pixel at each step is the
+    // middle line's moved by k. The middle line is clipped on the long axis
+    // and, across, to where some side is inside; each side's pixel is then
+    // checked on its own.
+    const ClipRect& c = open_;
+    const ClipRect reach = xMajor ? ClipRect{c.left, c.top - toSide, c.right, c.bottom - fromSide}
+                                  : ClipRect{c.left - toSide, c.top, c.right - fromSide, c.bottom};
+    const auto w = clipWalk(l, reach);
+    if (!w) return;
+    if (w->xMajor)
+        walkWide<true>(buf, *w, fromSide, toSide, pixel);
+    else
+        walkWide<false>(buf, *w, fromSide, toSide, pixel);
+}
+
+template <bool XMajor>
+void Coverage::walkWide(const PixelBuffer& buf, const LineWalk& w, int fromSide, int toSide, std::uint32_t pixel) {
+    const int majorDir = w.majorDir, minorDir = w.minorDir, width = width_;
+    const int majorOrigin = XMajor ? clip_.left : clip_.top;
+    const int minorOrigin = XMajor ? clip_.top : clip_.left;
+    // The open rows (x major) or the clip's columns: where a side's pixel may
+    // be drawn. Pixels of full rows of tiles are all marked already.
+    const int minorFirst = (XMajor ? open_.top : clip_.left) - minorOrigin;
+    const int minorLast = (XMajor ? open_.bottom : clip_.right) - minorOrigin;
+    std::uint32_t* const bits = buf.bits + clip_.top * buf.stride + clip_.left;
+    const std::ptrdiff_t stride = buf.stride;
+    std::uint8_t* const marks = marks_.data();
+    const std::uint16_t* const tileLeft = tileLeft_.data();
+    const int tilesX = tilesX_;
+    const auto tileIndex = [=](int majorTile, int minorTile) {
+        return static_cast<std::size_t>(XMajor ? minorTile * tilesX + majorTile : majorTile * tilesX + minorTile);
+    };
+    const auto markAt = [=](int major, int minor) {
+        return static_cast<std::ptrdiff_t>(XMajor ? minor * width + major : major * width + minor);
+    };
+
+    int major = w.major - majorOrigin, minor = w.minor - minorOrigin;  // relative to the clip
+    auto frac = static_cast<std::uint32_t>(w.acc);
+    const auto slope32 = static_cast<std::uint32_t>(w.slope);
+    const bool diagonal = (w.slope >> 32) != 0;
+    for (int left = w.count; left > 0;) {
+        const int majorTile = major >> tileShift;
+        const int toEdge = majorDir > 0 ? ((majorTile + 1) << tileShift) - 1 - major : major - (majorTile << tileShift);
+        const int len = std::min(left, toEdge + 1);
+        // The minor coordinates the span's sides reach, within the clip: a
+        // span moves by less than a tile across, so they lie in a few tiles.
+        const int last = minor + minorDir * static_cast<int>(diagonal ? len - 1
+                                                                       : ((static_cast<std::uint64_t>(frac) +
+                                                                           static_cast<std::uint64_t>(len - 1) * slope32) >>
+                                                                          32));
+        const int lo = std::max(minorFirst, std::min(minor, last) + fromSide);
+        const int hi = std::min(minorLast, std::max(minor, last) + toSide);
+        bool open = false;
+        for (int t = lo >> tileShift; lo <= hi && t <= hi >> tileShift && !open; ++t) open = tileLeft[tileIndex(majorTile, t)] != 0;
+        if (!open) {  // every tile it could reach is full: stepped over whole
+            const std::uint64_t moved = static_cast<std::uint64_t>(frac) + static_cast<std::uint64_t>(len) * slope32;
+            minor += minorDir * (diagonal ? len : static_cast<int>(moved >> 32));
+            frac = static_cast<std::uint32_t>(moved);
+            major += majorDir * len;
+            left -= len;
+            continue;
+        }
+        // Marks follow the walk as in walk(); a side is one mark further across.
+        const std::ptrdiff_t markMajor = XMajor ? majorDir : majorDir * width;
+        const std::ptrdiff_t markMinor = XMajor ? minorDir * width : minorDir;
+        const std::ptrdiff_t sideStep = XMajor ? width : 1;
+        // Most spans lie inside the clip across: their sides need no check.
+        const bool inside = std::min(minor, last) + fromSide >= minorFirst && std::max(minor, last) + toSide <= minorLast;
+        std::ptrdiff_t at = markAt(major, minor);
+        for (int step = 0; step < len; ++step) {
+            for (int k = fromSide; k <= toSide; ++k) {
+                const int m = minor + k;
+                if (!inside && (m < minorFirst || m > minorLast)) continue;
+                std::uint8_t& mark = marks[at + k * sideStep];
+                if (mark) continue;
+                mark = 1;
+                const int x = XMajor ? major : m, y = XMajor ? m : major;
+                bits[y * stride + x] = pixel;
+                covered(x >> tileShift, y >> tileShift);
+            }
+            major += majorDir;
+            if (diagonal) {
+                minor += minorDir;
+                at += markMajor + markMinor;
+            } else {
+                const std::uint32_t f = frac + slope32;
+                const int carry = -static_cast<int>(f < frac);
+                minor += minorDir & carry;
+                at += markMajor + (markMinor & carry);
+                frac = f;
+            }
+        }
+        left -= len;
+    }
+}
+
 }  // namespace gc

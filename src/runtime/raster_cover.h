@@ -29,6 +29,11 @@ public:
         drawOpen(buf, line, pixel);
     }
 
+    // A line `width` pixels wide as forEachSide draws it (that many one-pixel
+    // lines side by side across its longer axis, the middle one on the line):
+    // the same pixels as drawing each side, in one walk along the line.
+    void drawWide(const PixelBuffer& buf, const IntLine& line, int width, std::uint32_t pixel);
+
     // Every pixel of the clip has been drawn: earlier lines cannot show.
     bool complete() const { return coveredAbove_ >= coveredBelow_; }
     const ClipRect& clip() const { return clip_; }
@@ -49,6 +54,8 @@ public:
 private:
     template <bool XMajor>
     void walk(const PixelBuffer& buf, const LineWalk& w, std::uint32_t pixel);
+    template <bool XMajor>
+    void walkWide(const PixelBuffer& buf, const LineWalk& w, int fromSide, int toSide, std::uint32_t pixel);
     void drawOpen(const PixelBuffer& buf, const IntLine& line, std::uint32_t pixel);
     void covered(int tileX, int tileY);
     void settle();

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <limits>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -129,49 +130,67 @@ namespace {
 // Lines drawn back to front under a coverage give exactly the picture of
 // drawing them front to back, on whatever the buffer held before: long and
 // short lines, diagonals, points, lines leaving the clip, and enough of them
-// that whole tiles fill up and get stepped over.
+// that whole tiles fill up and get stepped over. Wide lines (drawWide) give
+// the pixels of their one-pixel sides drawn one by one.
 TEST(Coverage, BackToFrontIsFrontToBack) {
-    std::uint32_t state = 777;
-    const auto next = [&state](int lo, int hi) {
-        state = state * 1664525u + 1013904223u;
-        return lo + static_cast<int>((state >> 8) % static_cast<std::uint32_t>(hi - lo + 1));
-    };
-    int splits = 0;
-    for (int round = 0; round < 80; ++round) {
-        const int w = next(1, 90), h = next(1, 90);
-        const ClipRect clip{next(0, 20), next(0, 20), next(0, 20) + w - 1, next(0, 20) + h - 1};
-        std::vector<IntLine> lines;
-        const int count = next(1, 3000);
-        for (int k = 0; k < count; ++k) {
-            const int x = next(-40, 150), y = next(-40, 150);
-            switch (next(0, 3)) {
-                case 0: lines.push_back({x, y, next(-40, 150), next(-40, 150)}); break;
-                case 1: { const int s = next(-60, 60); lines.push_back({x, y, x + s, y + (next(0, 1) ? s : -s)}); break; }
-                case 2: lines.push_back({x, y, x, y}); break;
-                default: lines.push_back({x, y, x + next(-3, 3), y + next(-3, 3)}); break;
+    for (int width : {1, 3, 4, 8}) {
+        SCOPED_TRACE("width " + std::to_string(width));
+        std::uint32_t state = 777;
+        const auto next = [&state](int lo, int hi) {
+            state = state * 1664525u + 1013904223u;
+            return lo + static_cast<int>((state >> 8) % static_cast<std::uint32_t>(hi - lo + 1));
+        };
+        int splits = 0;
+        for (int round = 0; round < 80; ++round) {
+            const int w = next(1, 90), h = next(1, 90);
+            const ClipRect clip{next(0, 20), next(0, 20), next(0, 20) + w - 1, next(0, 20) + h - 1};
+            std::vector<IntLine> lines;
+            const int count = next(1, 3000);
+            for (int k = 0; k < count; ++k) {
+                const int x = next(-40, 150), y = next(-40, 150);
+                switch (next(0, 3)) {
+                    case 0: lines.push_back({x, y, next(-40, 150), next(-40, 150)}); break;
+                    case 1: { const int s = next(-60, 60); lines.push_back({x, y, x + s, y + (next(0, 1) ? s : -s)}); break; }
+                    case 2: lines.push_back({x, y, x, y}); break;
+                    default: lines.push_back({x, y, x + next(-3, 3), y + next(-3, 3)}); break;
+                }
             }
-        }
-        Canvas forward(130, 130), backward(130, 130);
-        for (std::size_t k = 0; k < forward.px.size(); ++k) forward.px[k] = backward.px[k] = static_cast<std::uint32_t>(k);
-        for (std::size_t k = 0; k < lines.size(); ++k) rasterLine(forward.buf(), clip, lines[k], 1000000 + static_cast<std::uint32_t>(k));
-        // Part way through, the lower rows may go to a second coverage, as
-        // a thread with nothing left to do takes them over.
-        Coverage cover, lower;
-        cover.reset(clip);
-        const std::size_t splitAt = static_cast<std::size_t>(next(0, count));
-        bool split = false;
-        for (std::size_t k = lines.size(); k-- > 0;) {
-            if (k == splitAt && cover.middleOpenRow() >= 0) {
-                cover.splitOff(cover.middleOpenRow(), lower);
-                split = true;
-                ++splits;
+            Canvas forward(130, 130), backward(130, 130);
+            for (std::size_t k = 0; k < forward.px.size(); ++k) forward.px[k] = backward.px[k] = static_cast<std::uint32_t>(k);
+            // Side j of a wide line is the line moved by j across its longer axis.
+            for (std::size_t k = 0; k < lines.size(); ++k) {
+                const IntLine& l = lines[k];
+                const bool xMajor = std::abs(l.x2 - l.x1) >= std::abs(l.y2 - l.y1);
+                for (int j = -(width - 1) / 2; j <= width / 2; ++j)
+                    rasterLine(forward.buf(), clip,
+                               xMajor ? IntLine{l.x1, l.y1 + j, l.x2, l.y2 + j} : IntLine{l.x1 + j, l.y1, l.x2 + j, l.y2},
+                               1000000 + static_cast<std::uint32_t>(k));
             }
-            cover.draw(backward.buf(), lines[k], 1000000 + static_cast<std::uint32_t>(k));
-            if (split) lower.draw(backward.buf(), lines[k], 1000000 + static_cast<std::uint32_t>(k));
+            const auto draw = [width](Coverage& c, Canvas& canvas, const IntLine& l, std::uint32_t colour) {
+                if (width == 1)
+                    c.draw(canvas.buf(), l, colour);
+                else
+                    c.drawWide(canvas.buf(), l, width, colour);
+            };
+            // Part way through, the lower rows may go to a second coverage, as
+            // a thread with nothing left to do takes them over.
+            Coverage cover, lower;
+            cover.reset(clip);
+            const std::size_t splitAt = static_cast<std::size_t>(next(0, count));
+            bool split = false;
+            for (std::size_t k = lines.size(); k-- > 0;) {
+                if (k == splitAt && cover.middleOpenRow() >= 0) {
+                    cover.splitOff(cover.middleOpenRow(), lower);
+                    split = true;
+                    ++splits;
+                }
+                draw(cover, backward, lines[k], 1000000 + static_cast<std::uint32_t>(k));
+                if (split) draw(lower, backward, lines[k], 1000000 + static_cast<std::uint32_t>(k));
+            }
+            ASSERT_TRUE(forward.px == backward.px) << "round " << round << (split ? ", split" : "");
         }
-        ASSERT_TRUE(forward.px == backward.px) << "round " << round << (split ? ", split" : "");
+        EXPECT_GT(splits, 20) << "the table should hand rows over in many rounds";
     }
-    EXPECT_GT(splits, 20) << "the table should hand rows over in many rounds";
 }
 
 }  // namespace

@@ -186,6 +186,7 @@ void Coverage::drawWide(const PixelBuffer& buf, const IntLine& l, int width, std
     // middle line's moved by k. The middle line is clipped on the long axis
     // and, across, to where some side is inside; each side's pixel is then
     // checked on its own.
+    if (complete()) return;  // no open rows (their bounds are then past every pixel)
     const ClipRect& c = open_;
     const ClipRect reach = xMajor ? ClipRect{c.left, c.top - toSide, c.right, c.bottom - fromSide}
                                   : ClipRect{c.left - toSide, c.top, c.right - fromSide, c.bottom};

@@ -280,7 +280,7 @@ constexpr std::size_t chunkLanes = 4;
 // together and no position of it runs on its own. Each group takes a share
 // of the rows still left, so the groups get smaller towards the end and the
 // threads run out of work at nearly the same time: equal groups left one
-// thread idle for up to a group's time, 2-4 ms of a 17 ms step.
+// thread idle for up to a group's time, up to 4 ms of a 17 ms step.
 std::vector<Chunk> chunkRows(int rows, int threads) {
     constexpr int lanes = static_cast<int>(chunkLanes), leastFirst = 6, leastLength = 2;
     std::vector<int> lengths;

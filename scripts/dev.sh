@@ -8,6 +8,8 @@
 #   scripts/dev.sh sanitize  the tests under AddressSanitizer and UndefinedBehaviorSanitizer
 #                            (build-asan), the threaded ones under ThreadSanitizer (build-tsan)
 #   scripts/dev.sh web       install what is missing, build, serve http://127.0.0.1:8080/
+#   scripts/dev.sh image     install what is missing, build the package, then the web
+#                            service's container image in build/image
 # GREETCARD_WERROR=ON makes every compiler warning an error (the CI build does).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -31,7 +33,11 @@ packages=(cmake ninja-build g++     # the build (g++ brings the sanitizer runtim
           chromium chromium-driver python3-selenium  # web tests: the page in a browser
           time                      # bench/whole_process.sh: peak memory
           dpkg-dev file             # the Debian package: cpack finds the programs and their libraries
-          lintian)                  # the package tests: Debian's package checker
+          lintian                   # the package tests: Debian's package checker
+          devscripts                # the package tests: hardening-check
+          appstream                 # tests/install: appstreamcli validates the metainfo
+          systemd                   # tests/install: systemd-analyze verify and security of the unit
+          mmdebstrap curl)          # the web service's container image (scripts/web_image.sh), and its test
 
 install_missing() {
     local missing=()
@@ -147,13 +153,20 @@ sanitize)
     install_missing
     sanitize
     ;;
+image)
+    install_missing
+    build
+    rm -rf build/package
+    (cd build && cpack -G DEB -B package)
+    exec bash scripts/web_image.sh build/package/greetcard_*.deb build/image
+    ;;
 web)
     install_missing
     build
     exec build/src/greetcard-web --bind 127.0.0.1 --port 8080
     ;;
 *)
-    echo "usage: scripts/dev.sh run|test|bench|build|package|sanitize|web" >&2
+    echo "usage: scripts/dev.sh run|test|bench|build|package|sanitize|web|image" >&2
     exit 2
     ;;
 esac

@@ -5,7 +5,9 @@
 #   install_test.sh programs BUILD PREFIX VERSION   the installed programs run
 #   install_test.sh desktop  BUILD PREFIX VERSION   the desktop entry is valid
 #   install_test.sh man      BUILD PREFIX VERSION   the manual pages
-# The last four need the stage step first (a CTest fixture sees to that).
+#   install_test.sh service  BUILD PREFIX VERSION   the unit is valid and hardened
+#   install_test.sh metainfo BUILD PREFIX VERSION   the software centre's entry is valid
+# The checks need the stage step first (a CTest fixture sees to that).
 set -euo pipefail
 
 mode=$1 build=$2 prefix=$3 version=$4
@@ -38,7 +40,9 @@ files)
         bin/greetcard
         bin/greetcard-cli
         bin/greetcard-web
-        lib/systemd/system/greetcard-web.service
+        lib/systemd/system/greetcard-web@.service
+        lib/tmpfiles.d/greetcard.conf
+        share/metainfo/example.greetcard.greetcard.metainfo.xml
         share/greetcard/nginx.conf
         share/applications/greetcard.desktop
         share/man/man1/greetcard.1.gz
@@ -80,8 +84,8 @@ programs)
     [ "$got" = "greetcard $version" ] || fail "greetcard -style fusion --version says '$got'"
     got=$("$prefix/bin/greetcard-web" --version) || fail "greetcard-web --version exits with $?"
     [ "$got" = "greetcard-web $version" ] || fail "greetcard-web --version says '$got'"
-    unit=$prefix/lib/systemd/system/greetcard-web.service
-    grep -q "^ExecStart=$(cd "$prefix" && pwd)/bin/greetcard-web " "$unit" ||
+    unit=$prefix/lib/systemd/system/greetcard-web@.service
+    grep -q "^ExecStart=$(cd "$prefix" && pwd)/bin/greetcard-web .*--port %i" "$unit" ||
         fail "the unit does not start the installed greetcard-web: $(grep ExecStart "$unit")"
 
     "$cli" info ana >"$work/info.json" || fail "greetcard-cli info ana exits with $?"
@@ -131,8 +135,28 @@ man)
     done
     ;;
 
+service)
+    unit=$prefix/lib/systemd/system/greetcard-web@.service
+    command -v systemd-analyze >/dev/null || { echo "systemd-analyze is not installed"; exit 77; }
+    # Its Documentation= names the installed manual page, which verify opens.
+    MANPATH=$prefix/share/man systemd-analyze verify "$unit" || fail "systemd-analyze verify rejects the unit"
+    report=$(systemd-analyze security --offline=true "$unit" 2>&1) || true
+    exposure=$(sed -nE 's/.*Overall exposure level for [^:]*: ([0-9.]+).*/\1/p' <<<"$report")
+    [ -n "$exposure" ] || fail "systemd-analyze security gave no exposure: $report"
+    awk -v e="$exposure" 'BEGIN { exit !(e <= 2.0) }' ||
+        fail "the unit's exposure is $exposure, more than 2.0: $(grep -E '^✗' <<<"$report")"
+    ;;
+
+metainfo)
+    file=$prefix/share/metainfo/example.greetcard.greetcard.metainfo.xml
+    appstreamcli validate --no-net "$file" || fail "appstreamcli rejects $file"
+    grep -qF "<release version=\"$version\"" "$file" || fail "the metainfo's newest release is not $version"
+    grep -qF '<launchable type="desktop-id">greetcard.desktop</launchable>' "$file" ||
+        fail "the metainfo does not launch the installed desktop entry"
+    ;;
+
 *)
-    echo "usage: install_test.sh stage|files|programs|desktop|man BUILD PREFIX VERSION" >&2
+    echo "usage: install_test.sh stage|files|programs|desktop|man|service|metainfo BUILD PREFIX VERSION" >&2
     exit 2
     ;;
 esac

@@ -5,8 +5,13 @@
 #   package_test.sh files    BUILD OUT VERSION   what the package holds, and how
 #   package_test.sh programs BUILD OUT VERSION   the packaged programs run
 #   package_test.sh lintian  BUILD OUT VERSION   lintian finds no error or warning
-# The last four need the build step first (a CTest fixture sees to that). The
-# package is only unpacked into a scratch folder, never installed.
+#   package_test.sh hardening BUILD OUT VERSION  every program has Debian's hardening
+#   package_test.sh purge    BUILD OUT VERSION   installed, a replica enabled, purged:
+#                                                nothing of it is left
+#   package_test.sh image    BUILD OUT VERSION   the service's container image: its
+#                                                size, and a card served from its root
+# The others need the build step first (a CTest fixture sees to that). Only
+# the purge step installs the package, on this machine, and only as root.
 set -euo pipefail
 
 mode=$1 build=$2 out=$3 version=$4
@@ -169,19 +174,22 @@ files)
         [ -z "$leaks" ] || fail "packaged files name $place: $leaks"
     done
 
-    # A program in the package that runs a service brings its unit, which is
-    # installed but not enabled: no maintainer script turns it on.
+    # A program in the package that runs a service brings its unit template
+    # (one replica a port), which is installed but not enabled: no maintainer
+    # script enables a unit, and the postinst starts only replicas that an
+    # administrator enabled, after an upgrade.
     for exe in "$work"/root/usr/bin/*-web; do
         [ -e "$exe" ] || continue
-        unit=$(basename "$exe").service
-        compgen -G "$work/root/*lib/systemd/system/$unit" >/dev/null ||
-            compgen -G "$work/root/usr/lib/systemd/system/$unit" >/dev/null ||
-            fail "$(basename "$exe") comes without $unit"
+        unit=$(basename "$exe")@.service
+        [ -f "$work/root/usr/lib/systemd/system/$unit" ] || fail "$(basename "$exe") comes without $unit"
     done
     dpkg-deb -e "$f" "$work/control"
-    if grep -lE 'systemctl|deb-systemd' "$work"/control/{pre,post}{inst,rm} 2>/dev/null; then
-        fail "a maintainer script starts or enables a service"
-    fi
+    for script in "$work"/control/{pre,post}{inst,rm}; do
+        [ -e "$script" ] || continue
+        grep -nE 'systemctl +(--[a-z]+ +)*(enable|start|restart)|deb-systemd-helper +enable' "$script" &&
+            fail "$(basename "$script") enables or starts a service"
+        sh -n "$script" || fail "$(basename "$script") is not a valid shell script"
+    done
     ;;
 
 programs)
@@ -220,8 +228,75 @@ lintian)
     esac
     ;;
 
+hardening)
+    command -v hardening-check >/dev/null || { echo "hardening-check is not installed (devscripts)"; exit 77; }
+    f=$(deb)
+    dpkg-deb -x "$f" "$work/root"
+    # Control-flow protection is marked in a program only when every object
+    # linked into it has the mark, and Debian 12's C library start-up files
+    # (crt1.o, crti.o) lack it: no program built on Debian 12 has it.
+    for exe in "$work"/root/usr/bin/*; do
+        hardening-check --nocfprotection "$exe" || fail "$(basename "$exe") lacks a hardening feature"
+    done
+    ;;
+
+purge)
+    if [ "$(id -u)" -ne 0 ] || ! command -v systemctl >/dev/null; then
+        echo "installing the package needs root and systemctl"
+        exit 77
+    fi
+    if dpkg-query -W -f='${Status}' greetcard 2>/dev/null | grep -q 'ok installed'; then
+        echo "greetcard is installed on this machine already; not touching it"
+        exit 77
+    fi
+    f=$(deb)
+    trap 'dpkg --purge greetcard >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
+    dpkg -i "$f" >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log" >&2; fail "dpkg cannot install the package"; }
+    [ -d /var/cache/greetcard ] || fail "the install did not make the nginx cache folder"
+    [ "$(stat -c %U /var/cache/greetcard)" = www-data ] || fail "the nginx cache folder is not www-data's"
+    systemctl enable greetcard-web@8081.service >/dev/null 2>&1 || fail "systemctl cannot enable greetcard-web@8081"
+    compgen -G "/etc/systemd/system/*.wants/greetcard-web@8081.service" >/dev/null ||
+        fail "enabling greetcard-web@8081 made no link"
+    dpkg --purge greetcard >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log" >&2; fail "dpkg cannot purge the package"; }
+    left=$(find /etc/systemd /var/lib/systemd/deb-systemd-helper-enabled /var/cache/greetcard \
+               /usr/bin/greetcard* /usr/lib/systemd/system/greetcard* -name '*greetcard*' 2>/dev/null) || true
+    [ -z "$left" ] || fail "the purge left: $left"
+    ;;
+
+image)
+    if [ "$(id -u)" -ne 0 ] || ! command -v mmdebstrap >/dev/null; then
+        echo "the image needs root and mmdebstrap"
+        exit 77
+    fi
+    f=$(deb)
+    bash "$(dirname "$0")/../../scripts/web_image.sh" "$f" "$out/image" || fail "the image could not be built"
+    size=$(tar -tvf "$out/image/rootfs.tar" | awk '{ s += $3 } END { print int(s / 1048576) }')
+    [ "$size" -le 120 ] || fail "the image's root file system is $size MiB, more than 120"
+    mkdir "$work/root"
+    tar -C "$work/root" -xf "$out/image/rootfs.tar"
+    [ ! -e "$work/root/bin/sh" ] && [ ! -e "$work/root/usr/bin/sh" ] || fail "the image holds a shell"
+    # No container runtime here: the root is entered as the image's user, in
+    # its own mount and process namespaces, and the service asked over loopback.
+    unshare --fork --pid --mount chroot --userspec=10001:10001 "$work/root" \
+        /usr/bin/greetcard-web --bind 127.0.0.1 --port 0 >"$work/web.out" 2>"$work/web.err" &
+    pid=$!
+    trap 'kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+    url=""
+    for _ in $(seq 100); do
+        url=$(sed -nE 's/^listening on (http:[^ ]*)$/\1/p' "$work/web.out")
+        [ -n "$url" ] && break
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    [ -n "$url" ] || fail "the service in the image did not start: $(cat "$work/web.err")"
+    curl -sSf --max-time 30 -o "$work/served.png" "${url}card.png?name=ana+novak" || fail "no card from the image's service"
+    "$build/src/greetcard-cli" render "ana novak" -o "$work/cli.png" || fail "the build tree's render exits with $?"
+    cmp -s "$work/served.png" "$work/cli.png" || fail "the image's service paints a different card than the CLI"
+    [ ! -s "$work/web.err" ] || fail "the service in the image complains: $(cat "$work/web.err")"
+    ;;
+
 *)
-    echo "usage: package_test.sh build|control|files|programs|lintian BUILD OUT VERSION" >&2
+    echo "usage: package_test.sh build|control|files|programs|lintian|hardening|purge|image BUILD OUT VERSION" >&2
     exit 2
     ;;
 esac

@@ -243,6 +243,12 @@ TEST(CliTrace, AgreesWithInfo) {
 namespace gc {
 namespace {
 
+// What info --from prints for a card of that scale: info's answer for its
+// name and the scale it was painted at.
+std::string withScale(std::string info, int scale) {
+    return info.insert(info.rfind('}'), ", \"scale\": " + std::to_string(scale));
+}
+
 TEST(CliNotes, APngCardTellsHowToMakeItAgain) {
     QTemporaryDir dir;
     const std::string card = dir.filePath("card.png").toStdString();
@@ -256,7 +262,7 @@ TEST(CliNotes, APngCardTellsHowToMakeItAgain) {
     const auto expected = runCli(direct);
     const auto fromCard = runCli({"info", "--from", card});
     EXPECT_EQ(fromCard.status, 0) << fromCard.err;
-    EXPECT_EQ(fromCard.out, expected.out);
+    EXPECT_EQ(fromCard.out, withScale(expected.out, 1));
 
     const QImage image(QString::fromStdString(card));
     EXPECT_EQ(image.text("greetcard-name"), "ana novak");
@@ -280,7 +286,7 @@ TEST(CliNotes, NamesWithAnyWhiteSpaceComeBackExactly) {
         ASSERT_EQ(runCli({"render", name, "-o", card}).status, 0);
         const auto fromCard = runCli({"info", "--from", card});
         EXPECT_EQ(fromCard.status, 0) << fromCard.err;
-        EXPECT_EQ(fromCard.out, runCli({"info", name}).out);
+        EXPECT_EQ(fromCard.out, withScale(runCli({"info", name}).out, 1));
     }
 }
 
@@ -300,7 +306,7 @@ TEST(CliNotes, AGreetingIsRecordedAndGivenBack) {
     ASSERT_EQ(runCli({"render", "ana", "-o", plain}).status, 0);
     const auto fromCard = runCli({"info", "--from", own});
     ASSERT_EQ(fromCard.status, 0) << fromCard.err;
-    EXPECT_EQ(fromCard.out, runCli({"info", "ana", "--greeting", greeting}).out);
+    EXPECT_EQ(fromCard.out, withScale(runCli({"info", "ana", "--greeting", greeting}).out, 1));
     // A greeting given with --from still has the last word.
     EXPECT_NE(runCli({"info", "--from", own, "--greeting", "hi"}).out.find("\"greeting\": \"hi\""), std::string::npos);
     // A card with the default caption carries no greeting note at all.
@@ -337,7 +343,7 @@ TEST(CliNotes, FilesThatCannotBeReadBack) {
         {{"info", "--from", text}, "cannot read"},
         {{"info", "--from", dir.filePath("missing.png").toStdString()}, "cannot read"},
         {{"info", "ana", "--from", bmp}, "not both"},
-        {{"info", "--from", hostile}, "claims 2147483647 bytes, more than the file holds"},
+        {{"info", "--from", hostile}, "the file ends inside the chunk at byte 33 (it claims 2147483647 bytes"},
         {{"info", "--from", fifo}, "not a regular file"},
         {{"info", "--from", dir.path().toStdString()}, "is a folder"},
         {{"info", "--from", card}, "its seed note says 1 but its name gives the seed 235506"},

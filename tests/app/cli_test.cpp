@@ -109,8 +109,11 @@ TEST(Cli, MistakesExitWithStatus2AndOneLine) {
         {{"trace", "ana", "--rows", "0-526"}, "--rows needs a range"},
         {{"trace", "ana", "--rows", "0-1", "--cols", "x-3"}, "--cols needs a range"},
         // Ill-formed UTF-8 is a bad character, not the letter it imitates.
-        {{"info", "\xC1\xA1"}, "U+FFFD at position 1"},
-        {{"info", "an\xED\xA0\x80"}, "U+FFFD at position 3"},
+        // Fault: the byte typed was told as a U+FFFD nobody typed.
+        {{"info", "\xC1\xA1"}, "bad name: the name is not valid UTF-8 (byte 0xC1 at position 1)"},
+        {{"info", "an\xED\xA0\x80"}, "(byte 0xED at position 3)"},
+        {{"info", "ana\xff"}, "bad name: the name is not valid UTF-8 (byte 0xFF at position 4)"},
+        {{"info", "ana", "--greeting", "hi\xff"}, "bad greeting: the greeting is not valid UTF-8 (byte 0xFF at position 3)"},
         {{"info", "ana", "--greeting", std::string(201, 'x')}, "bad greeting: the greeting has more than 200"},
         {{"render", "ana", "-o", "x.png", "--greeting", "two\nlines"}, "control character (U+000A) at position 4"},
         {{"batch", "-", "-o", "x", "--greeting", "tab\t"}, "control character (U+0009) at position 4"},
@@ -151,11 +154,11 @@ TEST(Cli, WhatAMessageEchoesCannotActOnATerminal) {
         std::vector<std::string> args;
         const char* says;
     } rows[] = {
-        {{"info", "ana", "--x\x1b[2J"}, "unknown option '--xU+001B[2J'"},
-        {{"pa\x1b]0;t\x07int"}, "unknown command 'paU+001B]0;tU+0007int'"},
-        {{"info", "ana", "--set", "tip1=\x1b[31m"}, "'U+001B[31m' is not a number"},
-        {{"render", "ana", "-o", "card\r\xC2\x9B.jpg"}, "'cardU+000DU+009B.jpg'"},
-        {{"trace", "ana", "--rows", "1-\x1b"}, "got '1-U+001B'"},
+        {{"info", "ana", "--x\x1b[2J"}, "unknown option '--x<U+001B>[2J'"},
+        {{"pa\x1b]0;t\x07int"}, "unknown command 'pa<U+001B>]0;t<U+0007>int'"},
+        {{"info", "ana", "--set", "tip1=\x1b[31m"}, "'<U+001B>[31m' is not a number"},
+        {{"render", "ana", "-o", "card\r\xC2\x9B.jpg"}, "'card<U+000D><U+009B>.jpg'"},
+        {{"trace", "ana", "--rows", "1-\x1b"}, "got '1-<U+001B>'"},
     };
     for (const auto& r : rows) {
         const auto res = runCli(r.args);

@@ -3,11 +3,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <fcntl.h>
 #include <iostream>
 #include <new>
 #include <ostream>
 #include <stdexcept>
+#include <system_error>
 #include <unistd.h>
 
 #include "app/cli/checked_output.h"
@@ -59,6 +61,31 @@ bool escapeCodesShow() {
     return isatty(STDERR_FILENO) != 0 && !(term && std::strcmp(term, "dumb") == 0);
 }
 
+// Memory that runs out on a thread of the picture pass or of an encoder
+// cannot be caught on the way back to main: it ends the program here, as
+// one line and status 1, with no part file left.
+std::terminate_handler previousTerminate = nullptr;
+
+[[noreturn]] void onTerminate() {
+    bool memory = false;
+    if (const std::exception_ptr e = std::current_exception()) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const std::bad_alloc&) {
+            memory = true;
+        } catch (...) {
+        }
+    }
+    if (!memory) {
+        if (previousTerminate) previousTerminate();
+        std::abort();
+    }
+    gc::removePartFilesForGood();
+    static constexpr char line[] = "greetcard-cli: not enough memory\n";
+    [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, line, sizeof line - 1);
+    ::_exit(1);
+}
+
 int run(const gc::cli::Options& options, char** argv) {
     using namespace gc::cli;
     const bool toolkit = options.verb != "info" || options.greeting;
@@ -89,6 +116,7 @@ int main(int argc, char** argv) {
     // Before any thread starts, so that every thread leaves the signals to
     // the one that handles them.
     watchSignals();
+    previousTerminate = std::set_terminate(onTerminate);
     holdClosedStandardStreams();
     std::vector<std::string> args(argv + 1, argv + argc);
     // Asking for help or the version wins wherever it stands before "--":
@@ -118,6 +146,10 @@ int main(int argc, char** argv) {
         return run(options, argv);
     } catch (const std::bad_alloc&) {
         report(std::cerr, gc::noMemory);
+        return 1;
+    } catch (const std::system_error& e) {
+        // A thread that cannot start for want of memory.
+        report(std::cerr, e.code() == std::errc::resource_unavailable_try_again ? gc::noMemory : e.what());
         return 1;
     }
 }

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <csignal>
 #include <pthread.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -39,14 +40,20 @@ void watchSignals() {
     std::signal(SIGPIPE, SIG_IGN);
     const sigset_t set = endingSignals();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
-    std::thread([set] {
+    try {
+        std::thread([set] {
         for (;;) {
             int signal = 0;
             if (sigwait(&set, &signal) != 0) continue;
             if (gentle && !stopAsked.exchange(true)) continue;
             endBy(signal);
         }
-    }).detach();
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread to spare (a tight memory limit): the signals keep their
+        // default action, which the program cannot clean up after.
+        pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    }
 }
 
 void stopGentlyOnFirstSignal() { gentle = true; }

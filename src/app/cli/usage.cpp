@@ -36,7 +36,7 @@ const VerbUsage verbs[] = {
       larger for printing, with strokes N pixels wide: 4 gives 2800 x 2100,
       about 24 x 18 cm at 300 dpi. A PNG records N x 96 dots per inch, so
       every scale prints at the size of the 1x card. An animation is painted
-      at scale 1 to 2 only: each frame is a whole picture, and at larger
+      at scale 1 to 3 only: every frame is a whole picture, and at larger
       scales their memory and time grow past what a card should take.
 )"},
     {"trace", R"(  greetcard-cli trace NAME --rows A-B [--cols C-D] [--set SLOT=VALUE]...

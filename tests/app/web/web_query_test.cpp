@@ -28,7 +28,7 @@ TEST(WebQuery, ParametersAreCheckedPerRoute) {
         {Product::Png, {{"name", "a"}, {"scale", "99999999999999"}},
          "parameter 'scale' needs a whole number from 1 to 4, got '99999999999999'"},
         {Product::Png, {{"name", "a"}, {"", "x"}}, "unknown parameter '' for /card.png"},
-        {Product::Png, {{"name", "a"}, {"\x1b[2J", "x"}}, "unknown parameter 'U+001B[2J' for /card.png"},
+        {Product::Png, {{"name", "a"}, {"\x1b[2J", "x"}}, "unknown parameter '<U+001B>[2J' for /card.png"},
         {Product::Png, {{"name", "a\tb"}}, "bad name: the name has U+0009 at position 2; only lowercase letters a-z and spaces are allowed"},
     };
     for (const Case& c : cases) {

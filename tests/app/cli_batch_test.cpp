@@ -238,6 +238,21 @@ TEST_F(Batch, AnimatedCardsAreTheOnesRenderMakes) {
     EXPECT_EQ(bytes(dir.filePath("out/zoe.webp")), bytes(single));
 }
 
+// --quiet: nothing but problems.
+TEST_F(Batch, QuietSaysOnlyWhatWentWrong) {
+    const auto good = runCli({"batch", names("ana\nana\n"), "-o", out(), "--quiet"});
+    EXPECT_EQ(good.status, 0);
+    EXPECT_NE(good.err.find("line 2 repeats the name of line 1"), std::string::npos) << good.err;
+    EXPECT_EQ(good.err.find("written " + out()), std::string::npos) << good.err;
+    EXPECT_EQ(good.err.find("card written"), std::string::npos) << good.err;
+    EXPECT_EQ(outputFiles(), QStringList{"ana.png"});
+    const auto bad = runCli({"batch", names("Bob\neve\n"), "-o", out(), "--quiet"});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.err.find("line 1: the name has 'B'"), std::string::npos) << bad.err;
+    EXPECT_NE(bad.err.find("1 card written to '" + out() + "', 1 line skipped"), std::string::npos) << bad.err;
+    EXPECT_EQ(bad.err.find("written " + out()), std::string::npos) << bad.err;
+}
+
 TEST_F(Batch, SettingsAndGreetingApplyToEveryCard) {
     const auto r = runCli({"batch", names("ana\n"), "-o", out(), "--set", "tip1=15", "--greeting", "sre\u010dno!"});
     ASSERT_EQ(r.status, 0) << r.err;

@@ -73,10 +73,11 @@ constexpr const char* footer = R"(  greetcard-cli --help
   greetcard-cli VERB --help
   greetcard-cli --version
 
-Options take their value as the next argument or after '=' (--scale=4), a
-short one also joined (-ocard.png); they may stand before or after NAME, and
-"--" ends them (a FILE named "-x"). Each is given at most once, --set as
-often as needed.
+Options take their value as the next argument or after '=' (--scale=4); -o
+also takes it joined, with no space. They may stand before or after NAME or
+FILE, and "--" ends them, for a FILE whose name starts with a dash. -o has
+the long name --output. Each option is given at most once, --set as often as
+needed.
 
 NAME is at most 100 characters, only lowercase letters a-z and spaces; it may
 be empty (""). The same name always gives the same card.

@@ -41,9 +41,9 @@ std::optional<std::string> greetingFitProblem(std::string_view greeting) {
         const std::size_t middle = (fits + wide) / 2;
         (captionTextWidth(greetingAfterName(prefix(middle))) <= room ? fits : wide) = middle;
     }
-    return "the greeting is " + std::to_string(width) + " pixels wide after the name's comma and the card has room for " +
-           std::to_string(room) + ": only its first " + std::to_string(fits) + " of " +
-           std::to_string(characters.size()) + " characters fit";
+    return "the greeting is " + std::to_string(width) +
+           " pixels wide after the name's comma and the card has room for " + std::to_string(room) +
+           ": only its first " + std::to_string(fits) + " of " + std::to_string(characters.size()) + " characters fit";
 }
 
 }  // namespace gc

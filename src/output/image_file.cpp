@@ -8,11 +8,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <mutex>
 #include <new>
 #include <set>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,7 +68,8 @@ Target targetOf(const std::string& path, AtLink link) {
     }
     std::string real = path;
     if (S_ISLNK(st.st_mode)) {
-        if (link == AtLink::Refuse) return {{}, std::nullopt, "it is a symbolic link, and only files in the folder are written"};
+        if (link == AtLink::Refuse)
+            return {{}, std::nullopt, "it is a symbolic link, and only files in the folder are written"};
         char* resolved = ::realpath(path.c_str(), nullptr);
         if (!resolved) return {{}, std::nullopt, errno == ENOENT ? "it is a link to nothing" : systemReason(errno)};
         real = resolved;
@@ -211,7 +212,7 @@ void removePartFilesForGood() {
 std::string writeFileAtomically(const std::string& path, const QByteArray& bytes, AtLink link) {
     return replaceAtomically(path, link, [&bytes](int fd) {
         return writeAll(fd, bytes.constData(), static_cast<std::size_t>(bytes.size())) ? std::string()
-                                                                                        : systemReason(errno);
+                                                                                       : systemReason(errno);
     });
 }
 

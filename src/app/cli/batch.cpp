@@ -143,9 +143,11 @@ int runBatch(const Options& o, std::ostream& err, bool terminal) {
 
     BatchProgress progress(err, terminal && !o.quiet, check.names, o.quiet);
     for (const SkippedLine& s : check.shown)
-        progress.message("greetcard-cli: " + source + " line " + std::to_string(s.line) + ": " + s.problem + "; skipped");
+        progress.message("greetcard-cli: " + source + " line " + std::to_string(s.line) + ": " + s.problem +
+                         "; skipped");
     if (check.skipped > static_cast<int>(check.shown.size()))
-        progress.message("greetcard-cli: " + source + ": " + std::to_string(check.skipped - static_cast<int>(check.shown.size())) +
+        progress.message("greetcard-cli: " + source + ": " +
+                         std::to_string(check.skipped - static_cast<int>(check.shown.size())) +
                          " more lines break the name rules; skipped, not shown");
 
     // The caption font is loaded into the font database here, before the
@@ -170,9 +172,11 @@ int runBatch(const Options& o, std::ostream& err, bool terminal) {
                 repeats = stream.takeRepeats();
             }
             for (const RepeatedName& r : repeats)
-                finished.push({{}, {}, "greetcard-cli: " + source + " line " + std::to_string(r.line) +
-                                           " repeats the name of line " + std::to_string(r.firstLine) +
-                                           "; its card is written once"});
+                finished.push({{},
+                               {},
+                               "greetcard-cli: " + source + " line " + std::to_string(r.line) +
+                                   " repeats the name of line " + std::to_string(r.firstLine) +
+                                   "; its card is written once"});
             if (!next) break;
             const std::string path = folder + cardFileName(next->name, o.format);
             finished.push({path, paintAndWrite(next->name, o, path, format), {}});

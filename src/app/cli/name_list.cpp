@@ -41,7 +41,8 @@ public:
         for (;;) {
             if (at_ == size_) {
                 if (eof_ || left_ == 0) return started ? finish(line) : End;
-                const ssize_t n = ::read(fd_, chunk_, static_cast<std::size_t>(std::min<std::uint64_t>(sizeof chunk_, left_)));
+                const ssize_t n =
+                    ::read(fd_, chunk_, static_cast<std::size_t>(std::min<std::uint64_t>(sizeof chunk_, left_)));
                 if (n < 0 && errno == EINTR) continue;
                 if (n < 0) {
                     problem = std::strerror(errno);
@@ -104,8 +105,10 @@ NamesSource spooled(int from, std::size_t maxBytes) {
         const ssize_t n = ::read(from, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR) continue;
         std::string problem;
-        if (n < 0) problem = std::strerror(errno);
-        else if (total + static_cast<std::size_t>(n) > maxBytes) problem = "it holds more than " + bytesText(maxBytes);
+        if (n < 0)
+            problem = std::strerror(errno);
+        else if (total + static_cast<std::size_t>(n) > maxBytes)
+            problem = "it holds more than " + bytesText(maxBytes);
         else if (n > 0 && ::write(to, chunk, static_cast<std::size_t>(n)) != n)
             problem = std::string("no room for a copy of the names: ") + std::strerror(errno);
         if (!problem.empty()) {
@@ -203,7 +206,8 @@ bool NameStream::nextLine(std::string_view& line) {
             buffer_.erase(0, at_);
             at_ = 0;
             char chunk[1 << 16];
-            const ssize_t n = ::read(fd_, chunk, static_cast<std::size_t>(std::min<std::uint64_t>(sizeof chunk, left_)));
+            const ssize_t n =
+                ::read(fd_, chunk, static_cast<std::size_t>(std::min<std::uint64_t>(sizeof chunk, left_)));
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
                 left_ = 0;

@@ -42,11 +42,11 @@ struct SkippedLine {
 
 // What the first reading found.
 struct NamesCheck {
-    std::string problem;                 // why the file is refused whole; empty when it is not
-    std::uint64_t bytes = 0;             // the bytes the second reading reads
-    int names = 0;                       // lines that are names, repeats included
-    int skipped = 0;                     // lines that are not
-    std::vector<SkippedLine> shown;      // the first linesShown of those
+    std::string problem;             // why the file is refused whole; empty when it is not
+    std::uint64_t bytes = 0;         // the bytes the second reading reads
+    int names = 0;                   // lines that are names, repeats included
+    int skipped = 0;                 // lines that are not
+    std::vector<SkippedLine> shown;  // the first linesShown of those
 };
 
 // One name a line. A final newline ends the last line rather than starting an

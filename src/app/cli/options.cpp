@@ -47,8 +47,19 @@ int parseCount(const std::string& flag, const std::string& text, int most) {
 namespace {
 
 // Every option, with the verbs that take it.
-enum Opt : int { OptSet = 1000, OptOutput = 'o', OptFormat = 1001, OptSeconds, OptGreeting, OptScale, OptFrom, OptJobs,
-                 OptRows, OptCols, OptQuiet };
+enum Opt : int {
+    OptSet = 1000,
+    OptOutput = 'o',
+    OptFormat = 1001,
+    OptSeconds,
+    OptGreeting,
+    OptScale,
+    OptFrom,
+    OptJobs,
+    OptRows,
+    OptCols,
+    OptQuiet
+};
 
 struct OptionRow {
     const char* name;
@@ -104,7 +115,7 @@ Options parseOptions(const std::vector<std::string>& args) {
         if (takes(row, o.verb))
             longOptions.push_back({row.name, row.key == OptQuiet ? no_argument : required_argument, nullptr, row.key});
     longOptions.push_back({nullptr, 0, nullptr, 0});
-    const bool output = takes(optionRows[1], o.verb);
+    const bool output = o.verb == "render" || batch;
     // ':' first: a missing value is told apart from an unknown option.
     const std::string shortOptions = output ? ":o:" : ":";
 
@@ -122,7 +133,8 @@ Options parseOptions(const std::vector<std::string>& args) {
         const int key = getopt_long(argc, argv.data(), shortOptions.c_str(), longOptions.data(), nullptr);
         if (key == -1) break;
         if (key == '?') {
-            const std::string unknown = optopt ? std::string("-") + static_cast<char>(optopt) : asWritten(argv[optind - 1]);
+            const std::string unknown =
+                optopt ? std::string("-") + static_cast<char>(optopt) : asWritten(argv[optind - 1]);
             throw UsageError("unknown option '" + unknown + "' for " + o.verb + " (see --help)");
         }
         const auto row = std::find_if(std::begin(optionRows), std::end(optionRows),

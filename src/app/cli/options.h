@@ -22,15 +22,15 @@ struct Options {
     std::string verb;
     std::string name;
     std::vector<ParamSetting> settings;
-    std::optional<std::string> output;  // -o: a file, or batch's folder
-    std::optional<Range> rows, cols;    // trace
-    std::string namesFile;              // batch: one name a line, "-" for stdin
-    std::string format = "png";         // render, batch: the extension of the format
-    bool formatGiven = false;           // --format was given
-    int jobs = 0;                       // batch: worker threads, 0 for one a core
-    int scale = 1;                      // render: times the card's size
-    std::optional<std::string> from;    // info: a PNG card to read the name and parameters from
-    std::optional<int> seconds;         // render, batch: how long an animated card plays
+    std::optional<std::string> output;    // -o: a file, or batch's folder
+    std::optional<Range> rows, cols;      // trace
+    std::string namesFile;                // batch: one name a line, "-" for stdin
+    std::string format = "png";           // render, batch: the extension of the format
+    bool formatGiven = false;             // --format was given
+    int jobs = 0;                         // batch: worker threads, 0 for one a core
+    int scale = 1;                        // render: times the card's size
+    std::optional<std::string> from;      // info: a PNG card to read the name and parameters from
+    std::optional<int> seconds;           // render, batch: how long an animated card plays
     std::optional<std::string> greeting;  // info, render, batch: the caption's text after the name
     bool quiet = false;                   // batch: only problems are told
 };

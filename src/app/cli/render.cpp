@@ -38,8 +38,10 @@ int runRender(const Options& o, std::ostream& err) {
     std::string problem;
     if (formatInfo(format).animated) {
         const Animation animation = paintAnimation(headless, o.seconds.value_or(defaultAnimationSeconds));
-        if (animation.bytes.isEmpty()) problem = animation.problem;
-        else problem = toStandardOutput ? writeOut(animation.bytes) : writeFileAtomically(*o.output, animation.bytes);
+        if (animation.bytes.isEmpty())
+            problem = animation.problem;
+        else
+            problem = toStandardOutput ? writeOut(animation.bytes) : writeFileAtomically(*o.output, animation.bytes);
     } else {
         headless.card().newpicture();
         headless.card().releasePassMemory();
@@ -49,7 +51,8 @@ int runRender(const Options& o, std::ostream& err) {
     }
     if (!problem.empty()) {
         report(err, (toStandardOutput ? std::string("cannot write the card to standard output")
-                                      : "cannot write '" + *o.output + "'") + ": " + problem);
+                                      : "cannot write '" + *o.output + "'") +
+                        ": " + problem);
         return 1;
     }
     return 0;

@@ -42,12 +42,12 @@ void watchSignals() {
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
     try {
         std::thread([set] {
-        for (;;) {
-            int signal = 0;
-            if (sigwait(&set, &signal) != 0) continue;
-            if (gentle && !stopAsked.exchange(true)) continue;
-            endBy(signal);
-        }
+            for (;;) {
+                int signal = 0;
+                if (sigwait(&set, &signal) != 0) continue;
+                if (gentle && !stopAsked.exchange(true)) continue;
+                endBy(signal);
+            }
         }).detach();
     } catch (const std::system_error&) {
         // No thread to spare (a tight memory limit): the signals keep their

@@ -113,7 +113,8 @@ std::string usageText() {
 }
 
 std::optional<std::string> verbUsageText(std::string_view verb) {
-    const auto* v = std::find_if(std::begin(verbs), std::end(verbs), [&](const VerbUsage& u) { return u.verb == verb; });
+    const auto* v =
+        std::find_if(std::begin(verbs), std::end(verbs), [&](const VerbUsage& u) { return u.verb == verb; });
     if (v == std::end(verbs)) return std::nullopt;
     return std::string("Usage:\n") + v->text +
            "\nNAME, --greeting, --set, the option forms and the exit status: greetcard-cli --help\n";

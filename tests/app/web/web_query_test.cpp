@@ -4,6 +4,7 @@
 
 #include "app/web/byte_cache.h"
 #include "app/web/query.h"
+#include "output/caption_fit.h"
 
 namespace gc::web {
 namespace {
@@ -36,6 +37,12 @@ TEST(WebQuery, ParametersAreCheckedPerRoute) {
         const Refusal* refusal = std::get_if<Refusal>(&parsed);
         EXPECT_EQ(refusal ? refusal->message : "", c.refusal) << productInfo(c.product).path;
     }
+    // A greeting wider than the card is refused with the sentence the
+    // command-line tool gives.
+    const std::string wide(100, 'w');
+    const auto tooWide = parseQuery(Product::Png, {{"name", "a"}, {"greeting", wide}});
+    ASSERT_TRUE(std::holds_alternative<Refusal>(tooWide));
+    EXPECT_EQ(std::get<Refusal>(tooWide).message, "bad greeting: " + *greetingFitProblem(wide));
     const auto bad = parseQuery(Product::Page, {{"name", "Ana"}});
     ASSERT_TRUE(std::holds_alternative<Refusal>(bad));
     EXPECT_TRUE(std::get<Refusal>(bad).badName);

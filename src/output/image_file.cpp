@@ -264,4 +264,8 @@ ReadImageNotes readImageNotes(const std::string& path, std::span<const std::stri
     return {ImageNotes{}, {}};
 }
 
+ReadImageNotes readImageNotes(const QString& path, std::span<const std::string_view> wanted) {
+    return readImageNotes(QFile::encodeName(path).toStdString(), wanted);
+}
+
 }  // namespace gc

@@ -63,5 +63,7 @@ struct ReadImageNotes {
     std::string problem;
 };
 ReadImageNotes readImageNotes(const std::string& path, std::span<const std::string_view> wanted);
+// The same for a path the toolkit gave.
+ReadImageNotes readImageNotes(const QString& path, std::span<const std::string_view> wanted);
 
 }  // namespace gc

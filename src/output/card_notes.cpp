@@ -54,11 +54,20 @@ std::string takeGreeting(const std::string& text, ReadNotes& out) {
     return {};
 }
 
+std::string takeScale(const std::string& text, ReadNotes& out) {
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, out.scale);
+    if (text.empty() || ec != std::errc() || ptr != end || out.scale < 1 || out.scale > maxNotedScale)
+        return "is not a scale from 1 to " + std::to_string(maxNotedScale) + ": '" + printableText(text) + "'";
+    return {};
+}
+
 // What a card is made of, for the rows that write its notes.
 struct Made {
     const PictureState& s;
     const std::string& version;
     const std::optional<std::string>& greeting;
+    int scale;
 };
 
 struct NoteRow {
@@ -85,12 +94,15 @@ const NoteRow noteRows[] = {
      takeParams},
     {noteVersion, "version", false, [](const Made& m) -> std::optional<std::string> { return m.version; }, takeVersion},
     {noteGreeting, "greeting", false, [](const Made& m) { return m.greeting; }, takeGreeting},
+    {noteScale, "scale", false,
+     [](const Made& m) { return m.scale > 1 ? std::optional(std::to_string(m.scale)) : std::nullopt; }, takeScale},
 };
 
 }  // namespace
 
-CardNotes cardNotes(const PictureState& s, const std::string& version, const std::optional<std::string>& greeting) {
-    const Made made{s, version, greeting};
+CardNotes cardNotes(const PictureState& s, const std::string& version, const std::optional<std::string>& greeting,
+                    int scale) {
+    const Made made{s, version, greeting, scale};
     CardNotes notes;
     for (const NoteRow& row : noteRows)
         if (auto text = row.write(made)) notes.emplace_back(row.key, std::move(*text));

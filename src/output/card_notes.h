@@ -22,13 +22,17 @@ inline constexpr const char* noteSeed = "greetcard-seed";
 inline constexpr const char* noteParams = "greetcard-params";
 inline constexpr const char* noteVersion = "greetcard-version";
 inline constexpr const char* noteGreeting = "greetcard-greeting";
+inline constexpr const char* noteScale = "greetcard-scale";
+// The largest print scale a card's notes may name.
+inline constexpr int maxNotedScale = 8;
 
 // The notes of a finished picture. The parameters are written as the
 // SLOT=VALUE settings that make them again, each number exact. The greeting
-// note is written only for a greeting of one's own, so a card with the
-// default caption carries the same notes as before greetings existed.
+// note is written only for a greeting of one's own, and the scale note only
+// for a print (scale above 1), so a card with the default caption at its own
+// size carries the same notes as before either existed.
 CardNotes cardNotes(const PictureState& s, const std::string& version,
-                    const std::optional<std::string>& greeting = std::nullopt);
+                    const std::optional<std::string>& greeting = std::nullopt, int scale = 1);
 
 // What the notes of a card say.
 struct ReadNotes {
@@ -37,6 +41,7 @@ struct ReadNotes {
     std::vector<ParamSetting> settings;
     std::string version;  // empty when the card does not say
     std::optional<std::string> greeting;  // nullopt for the default greeting
+    int scale = 1;                        // the print scale it was painted at
 };
 
 // The keywords of every note a card may carry, for a reader that looks only

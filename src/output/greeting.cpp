@@ -16,7 +16,7 @@ std::optional<std::string> greetingProblem(std::string_view text) {
     const std::string tooLong = "the greeting has more than " + std::to_string(maxGreetingCharacters) + " characters";
     // No character takes more than four bytes: a longer text is not decoded.
     if (text.size() > 4 * std::size_t{maxGreetingCharacters}) return tooLong;
-    if (!isValidUtf8(text)) return "the greeting is not valid UTF-8";
+    if (const auto problem = utf8Problem(text)) return "the greeting is " + *problem;
     const std::vector<char32_t> characters = decodeUtf8(text);
     for (std::size_t k = 0; k < characters.size(); ++k)
         if (breaksTheLine(characters[k]))

@@ -20,17 +20,39 @@ namespace gc {
 // only if the image cannot be encoded at all.
 QByteArray encodeImage(const QImage& image, ImageFormat format, const ImageNotes& notes = {});
 
+// What a write does with a symbolic link where its file goes. A file the
+// user named may be a link to the file meant; a file a program names inside
+// a folder must stay in that folder, so a link there is refused.
+enum class AtLink { Follow, Refuse };
+
 // Empty on success, else why the file could not be written, in the system's
 // words ("No space left on device"). Refuses to replace anything that is not
 // a regular file (a folder, a device, a pipe), also behind a symbolic link,
 // and a link that leads nowhere; a link to a regular file replaces that file
-// and keeps the link. A replaced file keeps its permissions.
-std::string writeFileAtomically(const QString& path, const QByteArray& bytes);
+// and keeps the link (with AtLink::Refuse, a link is refused). A replaced
+// file keeps its permissions. The path is taken as bytes, whatever their
+// encoding.
+std::string writeFileAtomically(const std::string& path, const QByteArray& bytes, AtLink link = AtLink::Follow);
 
 // As encodeImage then writeFileAtomically, but the encoder writes straight
 // into the temporary file, so a large image's bytes are never all held.
+std::string writeImageFile(const QImage& image, const std::string& path, ImageFormat format,
+                           const ImageNotes& notes = {}, AtLink link = AtLink::Follow);
+// The same for a path the toolkit gave (a file dialog's choice).
 std::string writeImageFile(const QImage& image, const QString& path, ImageFormat format,
                            const ImageNotes& notes = {});
+
+// The same onto an open descriptor (standard output): written as it is
+// encoded, so a failure part-way leaves what was written.
+std::string writeImageTo(int fd, const QImage& image, ImageFormat format, const ImageNotes& notes = {});
+
+// Removes every temporary file still being written and makes every later
+// write fail: for the moment a signal ends the program, so that no part file
+// is ever left behind. Not for a signal handler: it takes a lock.
+void removePartFilesForGood();
+
+// The reason told when memory runs out.
+inline constexpr const char* noMemory = "not enough memory";
 
 // The notes with the wanted keywords of an image file, read exactly; none
 // from an image that keeps no notes (a bitmap). Without notes, and with why,
@@ -40,6 +62,8 @@ struct ReadImageNotes {
     std::optional<ImageNotes> notes;
     std::string problem;
 };
+ReadImageNotes readImageNotes(const std::string& path, std::span<const std::string_view> wanted);
+// The same for a path the toolkit gave.
 ReadImageNotes readImageNotes(const QString& path, std::span<const std::string_view> wanted);
 
 }  // namespace gc

@@ -43,6 +43,13 @@ std::optional<ImageFormat> formatForPath(const QString& path) {
     return formatForExtension(path.mid(dot + 1).toStdString());
 }
 
+std::optional<ImageFormat> formatForPath(std::string_view path) {
+    const std::size_t dot = path.rfind('.');
+    const std::size_t slash = path.rfind('/');
+    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return std::nullopt;
+    return formatForExtension(path.substr(dot + 1));
+}
+
 std::string formatChoices(const char* prefix, bool stillsOnly) {
     std::vector<const char*> names;
     for (const ImageFormatInfo& f : table)

@@ -29,6 +29,7 @@ const ImageFormatInfo& formatInfo(ImageFormat format);
 std::optional<ImageFormat> formatForExtension(std::string_view extension);
 // By the ending of a file name (".bmp", ".png", ".webp", any case).
 std::optional<ImageFormat> formatForPath(const QString& path);
+std::optional<ImageFormat> formatForPath(std::string_view path);
 
 // "bmp, png or webp": the extensions for messages, in table order; with
 // stillsOnly, only the formats of a single picture.

@@ -4,6 +4,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <deque>
 #include <future>
@@ -13,6 +15,7 @@
 #include <system_error>
 #include <vector>
 
+#include "output/card_notes.h"
 #include "runtime/core_count.h"
 
 namespace gc {
@@ -32,8 +35,15 @@ constexpr std::size_t wholeLimit = std::size_t{16} << 20;
 // Raw bytes a zlib piece holds at most: large enough that restarting the
 // window at each piece costs next to nothing.
 constexpr std::size_t pieceBytes = 256 * 1024;
-// Qt's default resolution, which the toolkit's writer recorded: 96 dpi.
-constexpr std::uint32_t pixelsPerMetre = 3780;
+// A card is 96 dots per inch, the toolkit's default resolution, which its
+// writer recorded; a print N times larger records N times that, so that it
+// prints at the size of the card, only sharper.
+std::uint32_t pixelsPerMetre(const ImageNotes& notes) {
+    int scale = 1;
+    for (const auto& [key, value] : notes)
+        if (key == noteScale) scale = std::clamp(std::atoi(value.c_str()), 1, maxNotedScale);
+    return static_cast<std::uint32_t>(std::lround(scale * 96 / 0.0254));
+}
 
 void putBig(std::string& out, std::uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>(v >> shift & 0xFF);
@@ -181,8 +191,8 @@ bool writePng(QIODevice& device, const QImage& source, const ImageNotes& notes) 
     putBig(header, static_cast<std::uint32_t>(image.height()));
     header.append("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB, deflate, filtered per row, not interlaced
     std::string resolution;
-    putBig(resolution, pixelsPerMetre);
-    putBig(resolution, pixelsPerMetre);
+    putBig(resolution, pixelsPerMetre(notes));
+    putBig(resolution, pixelsPerMetre(notes));
     resolution += '\x01';  // per metre
     if (!writeChunk(device, "IHDR", header) || !writeChunk(device, "pHYs", resolution)) return false;
     for (const auto& [key, value] : notes) {

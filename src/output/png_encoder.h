@@ -12,8 +12,9 @@
 namespace gc {
 
 // Writes the image as an 8-bit RGB PNG with the notes as text chunks (tEXt,
-// or iTXt for text beyond ASCII). False when the device refuses a write or
-// the image is empty.
+// or iTXt for text beyond ASCII). Its resolution (pHYs) is 96 dots per inch
+// times the print scale its scale note names (none: 1). False when the
+// device refuses a write or the image is empty.
 bool writePng(QIODevice& device, const QImage& image, const ImageNotes& notes);
 
 }  // namespace gc

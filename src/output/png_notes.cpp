@@ -117,8 +117,8 @@ PngNotes readPngNotes(QIODevice& in, std::span<const std::string_view> wanted) {
         // not what the chunk claims, bounds everything read below.
         const qint64 left = size - in.pos();
         if (length > 0x7FFFFFFFu || static_cast<qint64>(length) + 4 > left)
-            return fail("the chunk at byte " + std::to_string(at) + " claims " + std::to_string(length) +
-                        " bytes, more than the file holds");
+            return fail("the file ends inside the chunk at byte " + std::to_string(at) + " (it claims " +
+                        std::to_string(length) + " bytes and a checksum; " + std::to_string(left) + " are left)");
         const qint64 next = in.pos() + length + 4;
         if (type == "IEND") return out;
         if (!isTextChunk(type)) {
@@ -148,7 +148,12 @@ PngNotes readPngNotes(QIODevice& in, std::span<const std::string_view> wanted) {
         std::string text;
         const std::string_view body(data.data() + zero + 1, length - zero - 1);
         if (std::string why = noteText(type, body, text); !why.empty()) return fail(note + why);
+        // A second note of a keyword already decides the card (it cannot be
+        // read back), so nothing after it is unpacked: a file of a million
+        // copies costs no more than two.
+        const bool again = std::any_of(out.notes.begin(), out.notes.end(), [&](const auto& n) { return n.first == keyword; });
         out.notes.emplace_back(keyword, std::move(text));
+        if (again) return out;
     }
 }
 

@@ -28,7 +28,9 @@ struct PngNotes {
 
 // Reads the tEXt, zTXt and iTXt chunks whose keywords are in `wanted` from a
 // PNG file positioned at its start (signature included); every other chunk
-// is stepped over unread. `in` must be random-access.
+// is stepped over unread. `in` must be random-access. The walk stops at the
+// second note of a keyword, with both copies in `notes` and no problem, so
+// at most one note a keyword and one more is ever unpacked.
 PngNotes readPngNotes(QIODevice& in, std::span<const std::string_view> wanted);
 
 }  // namespace gc

@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QPainter>
+#include <algorithm>
 #include <cstdlib>
 
 #if defined(__linux__)
@@ -76,6 +77,10 @@ void ImageSurface::printWith(QPainter& painter, int x, int y, int points, Rgb co
     const QFont font = captionFont(points);
     painter.setFont(font);
     painter.setPen(QColor::fromRgb(opaque(colour)));
+    // Nothing is drawn above the top of the text line: a stack of combining
+    // marks would otherwise paint over the picture above the caption.
+    if (const QPaintDevice* device = painter.device())
+        painter.setClipRect(QRect(0, y, device->width(), std::max(0, device->height() - y)));
     // (x, y) is the top of the text line; the painter wants the baseline.
     const int baseline = y + QFontMetrics(font).ascent();
     painter.drawText(QPoint(x, baseline), QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));

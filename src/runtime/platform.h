@@ -40,7 +40,8 @@ public:
     virtual void clear(Rgb colour) = 0;
     // A straight line between two points, clipped to the surface.
     virtual void drawLine(float x1, float y1, float x2, float y2, Rgb colour) = 0;
-    // Print a text with its top-left corner at (x, y).
+    // Print a text with its top-left corner at (x, y); nothing of it is drawn
+    // above row y.
     virtual void print(int x, int y, int points, Rgb colour, std::string_view text) = 0;
     // Points outside the surface read as black and ignore writes.
     virtual Rgb point(int x, int y) const = 0;

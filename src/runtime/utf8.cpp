@@ -62,6 +62,21 @@ bool isValidUtf8(std::string_view s) {
     return true;
 }
 
+std::optional<std::string> utf8Problem(std::string_view s) {
+    std::size_t position = 1;
+    for (std::size_t p = 0; p < s.size(); ++position) {
+        const Decoded d = decodeOne(s, p);
+        if (d.c == replacementCharacter && d.bytes == 1 && static_cast<unsigned char>(s[p]) >= 0x80) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "not valid UTF-8 (byte 0x%02X at position %zu)",
+                          static_cast<unsigned>(static_cast<unsigned char>(s[p])), position);
+            return buf;
+        }
+        p += d.bytes;
+    }
+    return std::nullopt;
+}
+
 std::string codePointText(char32_t c) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(c));
@@ -79,7 +94,9 @@ std::string printableText(std::string_view s) {
             std::snprintf(buf, sizeof buf, "\\x%02X", static_cast<unsigned>(static_cast<unsigned char>(s[p])));
             out += buf;
         } else if (isControl(d.c)) {
-            out += codePointText(d.c);
+            // Marked at both ends, so that a digit after it cannot be read
+            // as part of it.
+            out += '<' + codePointText(d.c) + '>';
         } else {
             out.append(s.substr(p, d.bytes));
         }

@@ -1,5 +1,6 @@
 #pragma once
 // Decoding UTF-8 strictly, and showing any text safely in a message.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,11 +17,16 @@ std::vector<char32_t> decodeUtf8(std::string_view utf8);
 
 bool isValidUtf8(std::string_view text);
 
+// "not valid UTF-8 (byte 0xFF at position 4)": the first byte that is not part
+// of well-formed UTF-8 and its position in characters; nullopt for a valid
+// text. A message names the byte the user typed, not a character in its place.
+std::optional<std::string> utf8Problem(std::string_view text);
+
 // "U+001B": how a character that cannot be shown as itself is written in
 // messages.
 std::string codePointText(char32_t c);
 
-// The text with every control character (C0, DEL, C1) written as U+XXXX and
+// The text with every control character (C0, DEL, C1) written as <U+XXXX> and
 // every byte that is not part of well-formed UTF-8 as \xNN (file names may
 // hold any bytes), so that echoing what a user typed can never move the
 // cursor or play an escape sequence on a terminal.

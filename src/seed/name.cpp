@@ -51,6 +51,7 @@ std::optional<std::string> nameProblem(std::string_view name) {
     if (chars.size() > static_cast<std::size_t>(maxNameLength))
         return "the name has " + std::to_string(chars.size()) + " characters; at most " +
                std::to_string(maxNameLength) + " are allowed";
+    if (const auto problem = utf8Problem(name)) return "the name is " + *problem;
     for (std::size_t p = 0; p < chars.size(); ++p) {
         if (!passes(chars[p], characterCode(chars[p])))
             return "the name has " + describe(chars[p]) + " at position " + std::to_string(p + 1) +

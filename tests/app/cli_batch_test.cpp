@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <csignal>
+#include <sys/mman.h>
 #include <thread>
 #include <unistd.h>
 
@@ -18,10 +19,12 @@ namespace {
 
 using test::runCli;
 
-std::vector<std::string> namesOf(const NameList& l) {
-    std::vector<std::string> out;
-    for (const auto& c : l.cards) out.push_back(std::to_string(c.line) + ":" + c.name);
-    return out;
+// A descriptor of a file in memory holding text.
+int memoryFile(const std::string& text) {
+    const int fd = memfd_create("names", MFD_CLOEXEC);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    return fd;
 }
 
 TEST(BatchNameList, LinesNamesAndTheirNumbers) {
@@ -40,26 +43,56 @@ TEST(BatchNameList, LinesNamesAndTheirNumbers) {
         {"Ana\nana\nana\n\n\n", {"2:ana", "4:"}, {1}, {{3, 2}, {5, 4}}},
         {std::string(101, 'a') + "\n" + std::string(100, 'a'), {"2:" + std::string(100, 'a')}, {1}, {}},
         {"ana\r\r\n\tbob\nana \n", {"3:ana "}, {1, 2}, {}},  // only one CR is a line ending
+        // Fault: a byte order mark made the first name a bad line. Only one
+        // at the very start is dropped.
+        {"\xEF\xBB\xBF" "ana\r\nbob\r\n", {"1:ana", "2:bob"}, {}, {}},
+        {"\xEF\xBB\xBF\n", {"1:"}, {}, {}},
+        {"ana\n\xEF\xBB\xBF" "bob\n", {"1:ana"}, {2}, {}},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.text);
-        const NameList l = readNameList(r.text);
-        EXPECT_EQ(namesOf(l), r.cards);
+        const int fd = memoryFile(r.text);
+        const NamesCheck check = checkNames(fd, 0);
+        EXPECT_EQ(check.problem, "");
         std::vector<int> skipped;
-        for (const auto& s : l.skipped) {
+        for (const auto& s : check.shown) {
             skipped.push_back(s.line);
             EXPECT_FALSE(s.problem.empty());
         }
         EXPECT_EQ(skipped, r.skipped);
+        NameStream stream(fd, 0, check.bytes);
+        std::vector<std::string> cards;
+        while (const auto name = stream.next()) cards.push_back(std::to_string(name->line) + ":" + name->name);
+        EXPECT_EQ(cards, r.cards);
         std::vector<std::pair<int, int>> repeats;
-        for (const auto& p : l.repeats) repeats.emplace_back(p.line, p.firstLine);
+        for (const auto& p : stream.takeRepeats()) repeats.emplace_back(p.line, p.firstLine);
         EXPECT_EQ(repeats, r.repeats);
+        EXPECT_EQ(check.names - stream.repeats(), static_cast<int>(cards.size()));
+        close(fd);
     }
+}
+
+// Fault: a file of many bad or repeated lines kept a message for each (7 GB
+// for 99 MB of "A"). The first few are told, the rest only counted.
+TEST(BatchNameList, ManyBadAndRepeatedLinesAreCountedNotKept) {
+    std::string text;
+    for (int k = 0; k < 50000; ++k) text += "A\n\n";
+    const int fd = memoryFile(text);
+    const NamesCheck check = checkNames(fd, 0);
+    EXPECT_EQ(check.skipped, 50000);
+    EXPECT_EQ(check.shown.size(), linesShown);
+    EXPECT_EQ(check.names, 50000);
+    NameStream stream(fd, 0, check.bytes);
+    ASSERT_TRUE(stream.next());
+    EXPECT_FALSE(stream.next());
+    EXPECT_EQ(stream.repeats(), 49999);
+    EXPECT_EQ(stream.takeRepeats().size(), linesShown);
+    close(fd);
 }
 
 // Fault: a names file was read whole whatever its size, so an endless
 // source grew until the program aborted. The text comes through a pipe, in
-// pieces, as from standard input.
+// pieces, as from standard input, and is copied aside within the bound.
 TEST(BatchNameList, ReadingIsBoundedByLineAndBySize) {
     const struct {
         std::string text;
@@ -88,13 +121,18 @@ TEST(BatchNameList, ReadingIsBoundedByLineAndBySize) {
             }
             close(ends[1]);
         });
-        const NamesText got = readNamesText(ends[0], r.maxBytes, r.maxLine);
-        close(ends[0]);
+        const NamesSource source = namesFrom(ends[0], true, r.maxBytes);
         writer.join();
-        EXPECT_EQ(got.problem, r.problem);
-        if (!*r.problem) {
-            EXPECT_EQ(got.text, r.text);
+        std::string problem = source.problem;
+        if (source.fd >= 0) {
+            const NamesCheck check = checkNames(source.fd, source.start, r.maxBytes, r.maxLine);
+            problem = check.problem;
+            if (!*r.problem) {
+                EXPECT_EQ(check.bytes, r.text.size());
+            }
+            close(source.fd);
         }
+        EXPECT_EQ(problem, r.problem);
     }
 }
 
@@ -200,6 +238,21 @@ TEST_F(Batch, AnimatedCardsAreTheOnesRenderMakes) {
     EXPECT_EQ(bytes(dir.filePath("out/zoe.webp")), bytes(single));
 }
 
+// --quiet: nothing but problems.
+TEST_F(Batch, QuietSaysOnlyWhatWentWrong) {
+    const auto good = runCli({"batch", names("ana\nana\n"), "-o", out(), "--quiet"});
+    EXPECT_EQ(good.status, 0);
+    EXPECT_NE(good.err.find("line 2 repeats the name of line 1"), std::string::npos) << good.err;
+    EXPECT_EQ(good.err.find("written " + out()), std::string::npos) << good.err;
+    EXPECT_EQ(good.err.find("card written"), std::string::npos) << good.err;
+    EXPECT_EQ(outputFiles(), QStringList{"ana.png"});
+    const auto bad = runCli({"batch", names("Bob\neve\n"), "-o", out(), "--quiet"});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.err.find("line 1: the name has 'B'"), std::string::npos) << bad.err;
+    EXPECT_NE(bad.err.find("1 card written to '" + out() + "', 1 line skipped"), std::string::npos) << bad.err;
+    EXPECT_EQ(bad.err.find("written " + out()), std::string::npos) << bad.err;
+}
+
 TEST_F(Batch, SettingsAndGreetingApplyToEveryCard) {
     const auto r = runCli({"batch", names("ana\n"), "-o", out(), "--set", "tip1=15", "--greeting", "sre\u010dno!"});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -288,6 +341,11 @@ TEST_F(Batch, OutputFolderThatCannotBeMade) {
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1);
     }
     EXPECT_EQ(bytes(QString::fromStdString(file)), "ana\n");  // the names file is untouched
+    // Fault: a link to nothing was "File exists".
+    ASSERT_EQ(symlink("nowhere", dir.filePath("dangling").toLocal8Bit().constData()), 0);
+    const auto r = runCli({"batch", file, "-o", out("dangling")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "greetcard-cli: cannot make the folder '" + out("dangling") + "': it is a link to nothing\n");
 }
 
 TEST_F(Batch, ACardThatCannotBeWrittenLosesNoOther) {
@@ -303,29 +361,130 @@ TEST_F(Batch, ACardThatCannotBeWrittenLosesNoOther) {
     EXPECT_EQ(outputFiles(), (QStringList{"ana.png", "eve.png"}));
 }
 
+// Fault: SIGHUP was not caught at all, and a second signal soon after the
+// first ended the batch with part files left. A signal stops the batch, the
+// cards being painted are written whole, and it exits 130.
 TEST_F(Batch, InterruptedBatchKeepsOnlyWholeCards) {
     std::string many;
     for (char a = 'a'; a <= 'z'; ++a)
         for (char b = 'a'; b <= 'c'; ++b) many += std::string{a, ' ', b, '\n'};
-    QProcess p;
-    p.setReadChannel(QProcess::StandardError);
-    p.start(QStringLiteral(GREETCARD_CLI), {"batch", QString::fromStdString(names(many)), "-o", QString::fromStdString(out())});
-    std::string err;
-    while (err.find("written ") == std::string::npos && p.waitForReadyRead(60000)) err += p.readAllStandardError().toStdString();
-    p.terminate();
-    ASSERT_TRUE(p.waitForFinished(60000));
-    err += p.readAllStandardError().toStdString();
-    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(p.exitCode(), 1);
-    EXPECT_NE(err.find("interrupted; "), std::string::npos) << err;
-    // Every file in the folder is a card that was reported written.
-    const QStringList files = outputFiles();
-    EXPECT_EQ(count(err, "written " + out()), files.size()) << err;
-    EXPECT_LT(files.size(), 78);
-    for (const QString& f : files) {
+    const std::string file = names(many);
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(signal);
+        QDir(dir.filePath("out")).removeRecursively();
+        QProcess p;
+        p.setReadChannel(QProcess::StandardError);
+        p.start(QStringLiteral(GREETCARD_CLI), {"batch", QString::fromStdString(file), "-o", QString::fromStdString(out())});
+        std::string err;
+        while (err.find("written ") == std::string::npos && p.waitForReadyRead(60000))
+            err += p.readAllStandardError().toStdString();
+        ::kill(static_cast<pid_t>(p.processId()), signal);
+        ASSERT_TRUE(p.waitForFinished(60000));
+        err += p.readAllStandardError().toStdString();
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 130);
+        EXPECT_NE(err.find("interrupted; "), std::string::npos) << err;
+        // Every file in the folder is a card that was reported written.
+        const QStringList files = outputFiles();
+        EXPECT_EQ(count(err, "written " + out()), files.size()) << err;
+        EXPECT_LT(files.size(), 78);
+        for (const QString& f : files) {
+            EXPECT_TRUE(f.endsWith(".png")) << f.toStdString();
+            EXPECT_EQ(QImage(dir.filePath("out/" + f)).size(), QSize(700, 525)) << f.toStdString();
+        }
+    }
+}
+
+// Waits until a part file shows in the folder, for at most a minute.
+bool partFileAppears(const QString& folder, QProcess& p) {
+    for (int k = 0; k < 60000 && p.state() != QProcess::NotRunning; ++k) {
+        for (const QString& f : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot))
+            if (f.endsWith(".part")) return true;
+        usleep(1000);
+    }
+    return false;
+}
+
+// Fault: a second signal, or a signal during render's write, left the
+// temporary file of the card being written.
+TEST_F(Batch, ASignalWhileAFileIsWrittenLeavesNoPartFile) {
+    const struct {
+        const char* what;
+        QStringList args;
+        int times;  // signals sent
+    } rows[] = {
+        {"batch, two signals", {"batch", QString::fromStdString(names("ana\nbob\neve\nzoe\n")), "-o", dir.filePath("out"),
+                                "--format", "webp", "--seconds", "1"}, 2},
+        {"render at scale 8", {"render", "ana", "-o", dir.filePath("out/big.png"), "--scale", "8"}, 1},
+    };
+    ASSERT_TRUE(QDir(dir.path()).mkpath("out"));
+    for (const auto& r : rows) {
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+            SCOPED_TRACE(std::string(r.what) + ", signal " + std::to_string(signal));
+            QProcess p;
+            p.start(QStringLiteral(GREETCARD_CLI), r.args);
+            ASSERT_TRUE(p.waitForStarted());
+            if (!partFileAppears(dir.filePath("out"), p)) {
+                p.waitForFinished();
+                ADD_FAILURE() << "no part file was seen";
+                continue;
+            }
+            for (int k = 0; k < r.times; ++k) ::kill(static_cast<pid_t>(p.processId()), signal);
+            ASSERT_TRUE(p.waitForFinished(60000));
+            // Ended by the signal, or, when two of the same signal arrive
+            // as one, stopped as interrupted.
+            EXPECT_TRUE(p.exitStatus() == QProcess::CrashExit || p.exitCode() == 130) << p.exitCode();
+            for (const QString& f : outputFiles()) EXPECT_FALSE(f.endsWith(".part")) << f.toStdString();
+        }
+    }
+}
+
+// Fault: with its messages piped into a reader that stopped early, the batch
+// was killed by SIGPIPE without a summary, mid-card. It stops as if
+// interrupted, writes whole cards only, and exits 1.
+TEST_F(Batch, AReaderThatStopsEarlyStopsTheBatch) {
+    const std::string file = names("ana\nbob\neve\nzoe\nmax\nuna\n");
+    const auto r = test::runCliUnder("\"$0\" \"$@\" 2>&1 | head -1 >/dev/null; exit ${PIPESTATUS[0]}",
+                                     {"batch", file, "-o", out(), "--jobs", "1"});
+    EXPECT_EQ(r.status, 1);
+    for (const QString& f : outputFiles()) {
         EXPECT_TRUE(f.endsWith(".png")) << f.toStdString();
         EXPECT_EQ(QImage(dir.filePath("out/" + f)).size(), QSize(700, 525)) << f.toStdString();
     }
+}
+
+// Fault: a link in the folder under a card's name was followed and the file
+// it led to, outside the folder, replaced by the card.
+TEST_F(Batch, NothingIsWrittenThroughALinkInTheFolder) {
+    ASSERT_TRUE(QDir(dir.path()).mkpath("v") && QDir(dir.path()).mkpath("out"));
+    QFile precious(dir.filePath("v/p.txt"));
+    ASSERT_TRUE(precious.open(QIODevice::WriteOnly));
+    precious.write("precious\n");
+    precious.close();
+    ASSERT_EQ(symlink("../v/p.txt", dir.filePath("out/ana.png").toLocal8Bit().constData()), 0);
+    const auto r = runCli({"batch", names("ana\nbob\n"), "-o", out()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot write '" + out() + "/ana.png': it is a symbolic link"), std::string::npos) << r.err;
+    EXPECT_EQ(bytes(dir.filePath("v/p.txt")), "precious\n");
+    EXPECT_EQ(QDir(dir.filePath("v")).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"p.txt"});
+    EXPECT_TRUE(QFileInfo(dir.filePath("out/ana.png")).isSymLink());
+    EXPECT_EQ(outputFiles(), (QStringList{"ana.png", "bob.png"}));
+}
+
+// Fault: 99 MB of bad lines took 7 GB and printed a message for each. The
+// file is streamed: the first lines are told, the rest counted, and the batch
+// runs within a small fraction of what the old one needed for this file.
+TEST_F(Batch, AFileOfMillionsOfBadLinesTakesLittleMemory) {
+    std::string text;
+    text.reserve(8'000'010);
+    for (int k = 0; k < 4'000'000; ++k) text += "A\n";
+    text += "ana\n";
+    const auto r = test::runCliUnder("ulimit -v 300000; exec \"$0\" \"$@\"", {"batch", names(text), "-o", out()});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(count(r.err, "; skipped\n"), 10) << r.err.substr(0, 2000);
+    EXPECT_NE(r.err.find("3999990 more lines break the name rules"), std::string::npos) << r.err.substr(0, 2000);
+    EXPECT_NE(r.err.find("1 card written to '" + out() + "', 4000000 lines skipped"), std::string::npos);
+    EXPECT_EQ(outputFiles(), QStringList{"ana.png"});
 }
 
 TEST_F(Batch, FolderWhereNoFileCanBeMade) {

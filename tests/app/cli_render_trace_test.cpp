@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <sstream>
+#include <cmath>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -243,6 +244,12 @@ TEST(CliTrace, AgreesWithInfo) {
 namespace gc {
 namespace {
 
+// What info --from prints for a card of that scale: info's answer for its
+// name and the scale it was painted at.
+std::string withScale(std::string info, int scale) {
+    return info.insert(info.rfind('}'), ", \"scale\": " + std::to_string(scale));
+}
+
 TEST(CliNotes, APngCardTellsHowToMakeItAgain) {
     QTemporaryDir dir;
     const std::string card = dir.filePath("card.png").toStdString();
@@ -256,7 +263,7 @@ TEST(CliNotes, APngCardTellsHowToMakeItAgain) {
     const auto expected = runCli(direct);
     const auto fromCard = runCli({"info", "--from", card});
     EXPECT_EQ(fromCard.status, 0) << fromCard.err;
-    EXPECT_EQ(fromCard.out, expected.out);
+    EXPECT_EQ(fromCard.out, withScale(expected.out, 1));
 
     const QImage image(QString::fromStdString(card));
     EXPECT_EQ(image.text("greetcard-name"), "ana novak");
@@ -280,7 +287,7 @@ TEST(CliNotes, NamesWithAnyWhiteSpaceComeBackExactly) {
         ASSERT_EQ(runCli({"render", name, "-o", card}).status, 0);
         const auto fromCard = runCli({"info", "--from", card});
         EXPECT_EQ(fromCard.status, 0) << fromCard.err;
-        EXPECT_EQ(fromCard.out, runCli({"info", name}).out);
+        EXPECT_EQ(fromCard.out, withScale(runCli({"info", name}).out, 1));
     }
 }
 
@@ -300,7 +307,7 @@ TEST(CliNotes, AGreetingIsRecordedAndGivenBack) {
     ASSERT_EQ(runCli({"render", "ana", "-o", plain}).status, 0);
     const auto fromCard = runCli({"info", "--from", own});
     ASSERT_EQ(fromCard.status, 0) << fromCard.err;
-    EXPECT_EQ(fromCard.out, runCli({"info", "ana", "--greeting", greeting}).out);
+    EXPECT_EQ(fromCard.out, withScale(runCli({"info", "ana", "--greeting", greeting}).out, 1));
     // A greeting given with --from still has the last word.
     EXPECT_NE(runCli({"info", "--from", own, "--greeting", "hi"}).out.find("\"greeting\": \"hi\""), std::string::npos);
     // A card with the default caption carries no greeting note at all.
@@ -315,6 +322,8 @@ TEST(CliNotes, FilesThatCannotBeReadBack) {
     const std::string bmp = dir.filePath("card.bmp").toStdString();
     ASSERT_EQ(runCli({"render", "ana", "-o", bmp}).status, 0);
     const std::string text = fileWith(dir, "notes.txt", "not an image");
+    const std::string webp = dir.filePath("card.webp").toStdString();
+    ASSERT_EQ(runCli({"render", "ana", "-o", webp, "--seconds", "1"}).status, 0);
     // 55 bytes whose name note claims 2 GB: it used to be allocated in full.
     const std::string hostile = fileWith(
         dir, "hostile.png",
@@ -334,10 +343,12 @@ TEST(CliNotes, FilesThatCannotBeReadBack) {
         const char* says;
     } rows[] = {
         {{"info", "--from", bmp}, "carries no card notes"},
+        // Fault: the tool's own WebP was "not an image".
+        {{"info", "--from", webp}, "carries no card notes"},
         {{"info", "--from", text}, "cannot read"},
         {{"info", "--from", dir.filePath("missing.png").toStdString()}, "cannot read"},
         {{"info", "ana", "--from", bmp}, "not both"},
-        {{"info", "--from", hostile}, "claims 2147483647 bytes, more than the file holds"},
+        {{"info", "--from", hostile}, "the file ends inside the chunk at byte 33 (it claims 2147483647 bytes"},
         {{"info", "--from", fifo}, "not a regular file"},
         {{"info", "--from", dir.path().toStdString()}, "is a folder"},
         {{"info", "--from", card}, "its seed note says 1 but its name gives the seed 235506"},
@@ -350,16 +361,137 @@ TEST(CliNotes, FilesThatCannotBeReadBack) {
     }
 }
 
+// Fault: a greeting of "a" and 199 combining accents painted its marks over
+// 486 rows of the picture. The caption stays in its band, rows 490 and on
+// (N times that at scale N).
 TEST(CliGreeting, AGreetingOfOnesOwnChangesOnlyTheCaption) {
+    std::string marks = "a";
+    for (int k = 0; k < 199; ++k) marks += "\u0301";
+    const struct {
+        std::string greeting;
+        int scale;
+    } rows[] = {{"happy 2027", 1}, {marks, 1}, {marks, 2}, {"\u00c9\u0301\u0301\u0301 \u017d\u0300\u0300", 1}};
     QTemporaryDir dir;
-    const QString plain = dir.filePath("plain.png"), own = dir.filePath("own.png");
-    ASSERT_EQ(runCli({"render", "ana novak", "-o", plain.toStdString()}).status, 0);
-    const auto r = runCli({"render", "ana novak", "-o", own.toStdString(), "--greeting", "happy 2027"});
-    ASSERT_EQ(r.status, 0) << r.err;
-    const QImage a(plain), b(own);
-    const QRect above(0, 0, 700, 490);
-    EXPECT_EQ(a.copy(above), b.copy(above));
-    EXPECT_NE(a, b);
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.greeting.substr(0, 12) + " at scale " + std::to_string(r.scale));
+        const QString plain = dir.filePath("plain.png"), own = dir.filePath("own.png");
+        const std::string scale = std::to_string(r.scale);
+        ASSERT_EQ(runCli({"render", "ana novak", "-o", plain.toStdString(), "--scale", scale}).status, 0);
+        const auto res = runCli({"render", "ana novak", "-o", own.toStdString(), "--greeting", r.greeting, "--scale", scale});
+        ASSERT_EQ(res.status, 0) << res.err;
+        const QImage a(plain), b(own);
+        const QRect above(0, 0, 700 * r.scale, 490 * r.scale);
+        EXPECT_EQ(a.copy(above), b.copy(above));
+        EXPECT_NE(a, b);
+    }
+}
+
+// Fault: a greeting wider than the card was cut at its edge without a word
+// (90, 100 and 200 'x' gave the same card). What does not fit is refused,
+// saying how much would.
+TEST(CliGreeting, AGreetingThatDoesNotFitIsRefusedSayingHowMuchFits) {
+    QTemporaryDir dir;
+    const std::string card = dir.filePath("card.png").toStdString();
+    for (const int n : {90, 200}) {
+        const auto r = runCli({"render", "ana", "-o", card, "--greeting", std::string(static_cast<std::size_t>(n), 'x')});
+        EXPECT_EQ(r.status, 2) << n;
+        EXPECT_NE(r.err.find("bad greeting: the greeting is "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(" characters fit\n"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("of " + std::to_string(n) + " characters"), std::string::npos) << r.err;
+    }
+    // The same words for info and batch, before any file is made.
+    const std::string wide(100, 'w');
+    const auto info = runCli({"info", "ana", "--greeting", wide});
+    const auto batch = runCliUnder("exec \"$0\" \"$@\" </dev/null",
+                                   {"batch", "-", "-o", dir.filePath("out").toStdString(), "--greeting", wide});
+    EXPECT_EQ(info.status, 2);
+    EXPECT_EQ(batch.err, info.err);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("out")));
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(card)));
+    // A long name may still run past the edge, and a narrow greeting of many
+    // characters fits.
+    EXPECT_EQ(runCli({"render", std::string(100, 'm'), "-o", card, "--greeting", std::string(60, 'x')}).status, 0);
+    EXPECT_EQ(runCli({"render", "ana", "-o", card, "--greeting", std::string(120, '.')}).status, 0);
+}
+
+// The bytes of a file, or empty when it cannot be read.
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Fault: every scale recorded 96 dpi, so a print came out N times larger.
+TEST(CliScale, APrintSaysItsSizeAndItsScale) {
+    QTemporaryDir dir;
+    for (const int scale : {1, 2, 4}) {
+        SCOPED_TRACE(scale);
+        const QString card = dir.filePath("card.png");
+        ASSERT_EQ(runCli({"render", "ana", "-o", card.toStdString(), "--scale", std::to_string(scale)}).status, 0);
+        const QImage image(card);
+        EXPECT_EQ(image.dotsPerMeterX(), std::lround(scale * 96 / 0.0254));
+        EXPECT_EQ(image.dotsPerMeterY(), image.dotsPerMeterX());
+        // Every scale prints at the size of the 1x card.
+        EXPECT_NEAR(image.width() / (image.dotsPerMeterX() / 1000.0), 185.2, 0.1);  // millimetres
+        const auto info = runCli({"info", "--from", card.toStdString()});
+        EXPECT_NE(info.out.find("\"scale\": " + std::to_string(scale) + "}"), std::string::npos) << info.out;
+        EXPECT_EQ(fileBytes(card).contains("greetcard-scale"), scale > 1);
+    }
+}
+
+// Fault: an animation at scale 8 took 33 s and 791 MB.
+TEST(CliScale, AnAnimationTooLargeIsRefusedWithTheReason) {
+    QTemporaryDir dir;
+    for (const char* scale : {"4", "8"}) {
+        const auto r = runCli({"render", "ana", "-o", dir.filePath("a.webp").toStdString(), "--scale", scale});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(std::string("--scale ") + scale + " is too large for an animated card: at most 3"),
+                  std::string::npos) << r.err;
+    }
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
+// Fault: a file name that is not UTF-8 was written under another name, and
+// an existing Latin-1 folder could not be found. Names are bytes.
+TEST(CliRender, FileNamesAreTheirBytes) {
+    QTemporaryDir dir;
+    const std::string base = dir.path().toStdString();
+    const std::string latin1 = base + "/cart\xe9";
+    ASSERT_EQ(mkdir(latin1.c_str(), 0700), 0);
+    const std::string cards[] = {base + "/card\xff.png", latin1 + "/card.bmp"};
+    for (const std::string& card : cards) {
+        const auto r = runCli({"render", "ana", "-o", card});
+        EXPECT_EQ(r.status, 0) << r.err;
+        struct stat st {};
+        EXPECT_EQ(stat(card.c_str(), &st), 0) << r.err;
+    }
+    // No names: an empty folder.
+    const auto batch = runCliUnder("exec \"$0\" \"$@\" </dev/null", {"batch", "-", "-o", base + "/out\xff"});
+    EXPECT_EQ(batch.status, 0) << batch.err;
+    struct stat st {};
+    EXPECT_EQ(stat((base + "/out\xff").c_str(), &st), 0);
+    // Fault: the temporary file beside a card of the longest name a folder
+    // allows had a name too long to make.
+    const std::string longest = base + "/" + std::string(251, 'a') + ".png";
+    const auto r = runCli({"render", "ana", "-o", longest});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(stat(longest.c_str(), &st), 0);
+}
+
+// Fault: under a memory limit the tool aborted (status 134) or blamed the
+// encoder. Whatever step runs out, it says so in one line and leaves nothing.
+TEST(CliRender, NotEnoughMemoryIsSaidSo) {
+    QTemporaryDir dir;
+    const std::string card = dir.filePath("big.png").toStdString();
+    for (const char* limit : {"100000", "110000", "120000"}) {
+        SCOPED_TRACE(limit);
+        const auto r = runCliUnder(std::string("ulimit -v ") + limit + "; exec \"$0\" \"$@\"",
+                                   {"render", "ana", "-o", card, "--scale", "4"});
+        if (r.status == 0) continue;  // this machine's libraries fit the limit
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("not enough memory\n"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    }
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }
 
 TEST(CliAnimation, EndsOnThePngCardAndTakesTheTimeAsked) {

@@ -109,13 +109,27 @@ TEST(Cli, MistakesExitWithStatus2AndOneLine) {
         {{"trace", "ana", "--rows", "0-526"}, "--rows needs a range"},
         {{"trace", "ana", "--rows", "0-1", "--cols", "x-3"}, "--cols needs a range"},
         // Ill-formed UTF-8 is a bad character, not the letter it imitates.
-        {{"info", "\xC1\xA1"}, "U+FFFD at position 1"},
-        {{"info", "an\xED\xA0\x80"}, "U+FFFD at position 3"},
+        // Fault: the byte typed was told as a U+FFFD nobody typed.
+        {{"info", "\xC1\xA1"}, "bad name: the name is not valid UTF-8 (byte 0xC1 at position 1)"},
+        {{"info", "an\xED\xA0\x80"}, "(byte 0xED at position 3)"},
+        {{"info", "ana\xff"}, "bad name: the name is not valid UTF-8 (byte 0xFF at position 4)"},
+        {{"info", "ana", "--greeting", "hi\xff"}, "bad greeting: the greeting is not valid UTF-8 (byte 0xFF at position 3)"},
         {{"info", "ana", "--greeting", std::string(201, 'x')}, "bad greeting: the greeting has more than 200"},
         {{"render", "ana", "-o", "x.png", "--greeting", "two\nlines"}, "control character (U+000A) at position 4"},
         {{"batch", "-", "-o", "x", "--greeting", "tab\t"}, "control character (U+0009) at position 4"},
         {{"info", "ana", "--greeting"}, "--greeting needs a value"},
         {{"trace", "ana", "--rows", "0-1", "--greeting", "hi"}, "unknown option '--greeting' for trace"},
+        // Fault: a repeated option silently overrode the first.
+        {{"render", "ana", "-o", "a.png", "-o", "b.png"}, "-o is given more than once; give it once"},
+        {{"render", "ana", "-o", "a.png", "--scale", "2", "--scale=1"}, "--scale is given more than once"},
+        {{"batch", "-", "-o", "x", "--quiet", "--quiet"}, "--quiet is given more than once"},
+        {{"info", "ana", "--greeting", "a", "--greeting", "b"}, "--greeting is given more than once"},
+        {{"info", "ana", "-x"}, "unknown option '-x' for info"},
+        {{"info", "ana", "--set=tip1"}, "SLOT=VALUE"},
+        {{"info", "--", "-ana"}, "bad name: the name has '-' at position 1"},  // after "--", a name
+        {{"render", "ana", "-o", "x.gif"}, "must end in .bmp, .png or .webp, or give --format"},
+        {{"render", "ana", "-o", "x.png", "--format", "gif"}, "--format needs bmp, png or webp, got 'gif'"},
+        {{"batch", "-", "-o", "-"}, "-o - is for render"},
     };
     for (const auto& r : rows) {
         const auto res = runCli(r.args);
@@ -151,11 +165,11 @@ TEST(Cli, WhatAMessageEchoesCannotActOnATerminal) {
         std::vector<std::string> args;
         const char* says;
     } rows[] = {
-        {{"info", "ana", "--x\x1b[2J"}, "unknown option '--xU+001B[2J'"},
-        {{"pa\x1b]0;t\x07int"}, "unknown command 'paU+001B]0;tU+0007int'"},
-        {{"info", "ana", "--set", "tip1=\x1b[31m"}, "'U+001B[31m' is not a number"},
-        {{"render", "ana", "-o", "card\r\xC2\x9B.jpg"}, "'cardU+000DU+009B.jpg'"},
-        {{"trace", "ana", "--rows", "1-\x1b"}, "got '1-U+001B'"},
+        {{"info", "ana", "--x\x1b[2J"}, "unknown option '--x<U+001B>[2J'"},
+        {{"pa\x1b]0;t\x07int"}, "unknown command 'pa<U+001B>]0;t<U+0007>int'"},
+        {{"info", "ana", "--set", "tip1=\x1b[31m"}, "'<U+001B>[31m' is not a number"},
+        {{"render", "ana", "-o", "card\r\xC2\x9B.jpg"}, "'card<U+000D><U+009B>.jpg'"},
+        {{"trace", "ana", "--rows", "1-\x1b"}, "got '1-<U+001B>'"},
     };
     for (const auto& r : rows) {
         const auto res = runCli(r.args);
@@ -259,10 +273,84 @@ TEST(Cli, HelpAndVersionWinWhereverTheyStand) {
     }
 }
 
+// Options in the forms other tools take: joined with '=' or to a short
+// option, before or after the name.
+TEST(Cli, OptionsInEveryFormGiveTheSameCard) {
+    QTemporaryDir dir;
+    const std::string a = dir.filePath("a.png").toStdString(), b = dir.filePath("b.png").toStdString();
+    ASSERT_EQ(runCli({"render", "ana", "-o", a, "--scale", "2", "--set", "tip1=3"}).status, 0);
+    const std::vector<std::string> forms[] = {
+        {"render", "--scale=2", "-o" + b, "ana", "--set=tip1=3"},
+        {"render", "--set", "tip1=3", "--output", b, "--scale", "2", "--", "ana"},
+    };
+    for (const auto& args : forms) {
+        QFile::remove(QString::fromStdString(b));
+        const auto r = runCli(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        QFile fa(QString::fromStdString(a)), fb(QString::fromStdString(b));
+        ASSERT_TRUE(fa.open(QIODevice::ReadOnly) && fb.open(QIODevice::ReadOnly));
+        EXPECT_EQ(fa.readAll(), fb.readAll());
+    }
+}
+
+// "-o -" writes the card to standard output, the bytes of the file.
+TEST(CliRender, ToStandardOutput) {
+    QTemporaryDir dir;
+    const struct {
+        std::vector<std::string> extra;
+        const char* file;
+    } rows[] = {{{}, "card.png"}, {{"--format", "bmp"}, "card.bmp"}, {{"--format=png"}, "card.png"}};
+    for (const auto& r : rows) {
+        const std::string file = dir.filePath(r.file).toStdString();
+        std::vector<std::string> toFile{"render", "ana", "-o", file}, toOut{"render", "ana", "-o", "-"};
+        toFile.insert(toFile.end(), r.extra.begin(), r.extra.end());
+        toOut.insert(toOut.end(), r.extra.begin(), r.extra.end());
+        ASSERT_EQ(runCli(toFile).status, 0);
+        const auto out = runCli(toOut);
+        ASSERT_EQ(out.status, 0) << out.err;
+        EXPECT_TRUE(out.err.empty());
+        QFile f(QString::fromStdString(file));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QByteArray::fromStdString(out.out), f.readAll()) << r.file;
+    }
+    // --format names the format whatever the file's name ends in.
+    const std::string named = dir.filePath("card.png").toStdString();
+    ASSERT_EQ(runCli({"render", "ana", "-o", named, "--format", "bmp"}).status, 0);
+    QFile f(QString::fromStdString(named));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.read(2) == "BM");
+    // A reader that goes away is a failed write, not a silent death.
+    const auto gone = runCliUnder("\"$0\" \"$@\" | head -c 1 >/dev/null; exit ${PIPESTATUS[0]}",
+                                  {"render", "ana", "-o", "-", "--scale", "2"});
+    EXPECT_EQ(gone.status, 1);
+    EXPECT_EQ(gone.err, "greetcard-cli: cannot write the card to standard output: Broken pipe\n");
+}
+
+TEST(Cli, EachVerbHasItsOwnHelp) {
+    const struct {
+        const char* verb;
+        const char* says;
+        const char* notSays;
+    } rows[] = {
+        {"info", "info --from CARD", "batch FILE"},
+        {"render", "-o -", "trace NAME"},
+        {"trace", "--rows A-B", "render NAME"},
+        {"batch", "--quiet", "info NAME"},
+    };
+    for (const auto& r : rows) {
+        const auto res = runCli({r.verb, "--help"});
+        EXPECT_EQ(res.status, 0);
+        EXPECT_NE(res.out.find(r.says), std::string::npos) << res.out;
+        EXPECT_EQ(res.out.find(r.notSays), std::string::npos) << res.out;
+    }
+}
+
 TEST(Cli, HelpDescribesTheTool) {
     const auto r = runCli({"--help"});
     EXPECT_EQ(r.status, 0);
-    for (const char* word : {"info", "render", "trace", "--set", "tip1", "SOURCE_DATE_EPOCH"})
+    for (const char* word : {"info", "render", "trace", "batch", "--set", "tip1", "SOURCE_DATE_EPOCH", "--format",
+                             "--quiet", "-o -", "--scale", "--seconds", "--greeting", "--from", "--jobs", "--rows",
+                             "--cols", "--version", "VERB --help", "130"})
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
 }
 

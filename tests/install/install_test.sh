@@ -48,6 +48,7 @@ files)
         share/man/man1/greetcard.1.gz
         share/man/man1/greetcard-cli.1.gz
         share/man/man1/greetcard-web.1.gz
+        share/bash-completion/completions/greetcard-cli
         share/doc/greetcard/copyright
         share/doc/greetcard/changelog.gz
     )
@@ -87,6 +88,14 @@ programs)
     unit=$prefix/lib/systemd/system/greetcard-web@.service
     grep -q "^ExecStart=$(cd "$prefix" && pwd)/bin/greetcard-web .*--port %i" "$unit" ||
         fail "the unit does not start the installed greetcard-web: $(grep ExecStart "$unit")"
+
+    # The bash completion offers the verbs and a verb's options.
+    completion=$prefix/share/bash-completion/completions/greetcard-cli
+    got=$(bash -c 'source "$1"; COMP_WORDS=(greetcard-cli re); COMP_CWORD=1; _greetcard_cli; echo "${COMPREPLY[*]}"
+                   COMP_WORDS=(greetcard-cli batch n.txt --q); COMP_CWORD=3; _greetcard_cli; echo "${COMPREPLY[*]}"
+                   COMP_WORDS=(greetcard-cli render ana --format ""); COMP_CWORD=4; _greetcard_cli; echo "${COMPREPLY[*]}"' \
+          _ "$completion") || fail "the bash completion cannot be loaded"
+    [ "$got" = $'render\n--quiet\nbmp png webp' ] || fail "the bash completion offers: $got"
 
     "$cli" info ana >"$work/info.json" || fail "greetcard-cli info ana exits with $?"
     [ "$(head -c1 "$work/info.json")" = "{" ] || fail "info does not print a JSON object"

@@ -149,6 +149,7 @@ files)
         usr/share/applications/greetcard.desktop
         usr/share/man/man1/greetcard.1.gz
         usr/share/man/man1/greetcard-cli.1.gz
+        usr/share/bash-completion/completions/greetcard-cli
         usr/share/doc/greetcard/copyright
         usr/share/doc/greetcard/changelog.gz
     )

@@ -101,8 +101,12 @@ TEST(PngNotes, DamagedAndHostileFilesAreRefusedWithinBounds) {
         {"not a PNG", "BM and then some", "not a PNG"},
         // A 59-byte file whose note claims 2 GB.
         {"claims more than the file", signature + header + chunk("tEXt", "greetcard-name", 0x7FFFFFFF),
-         "claims 2147483647 bytes, more than the file holds"},
-        {"length past 2^31", signature + chunk("tEXt", "x", 0xFFFFFFF0), "more than the file holds"},
+         "the file ends inside the chunk at byte 33 (it claims 2147483647 bytes"},
+        {"length past 2^31", signature + chunk("tEXt", "x", 0xFFFFFFF0), "the file ends inside the chunk at byte 8"},
+        // Fault: a file cut inside an empty chunk's checksum was said to hold
+        // a chunk claiming "0 bytes, more than the file holds".
+        {"cut inside a checksum", signature + header + chunk("IDAT", {}).left(10),
+         "the file ends inside the chunk at byte 33 (it claims 0 bytes and a checksum; 2 are left)"},
         {"no end chunk", signature + header, "ends before its last chunk"},
         {"a note too long", signature + chunk("tEXt", "greetcard-name" + QByteArray(1, '\0') + QByteArray(5000, 'a')) + end,
          "greetcard-name is longer than 4096 bytes"},
@@ -139,6 +143,19 @@ TEST(PngNotes, ChunksNotAskedForAreSteppedOverUnread) {
     EXPECT_EQ(got.problem, "");
     ASSERT_EQ(got.notes.size(), 1u);
     EXPECT_EQ(got.notes[0].second, "ana");
+}
+
+// Fault: every copy of a note was unpacked and kept, so a file of a million
+// name notes took gigabytes before it was refused for carrying two.
+TEST(PngNotes, TheWalkStopsAtASecondNoteOfAKeyword) {
+    const QByteArray note = chunk("zTXt", QByteArray("greetcard-name\0\0", 16) + packed("ana"));
+    QByteArray body = signature + header;
+    for (int k = 0; k < 20000; ++k) body += note;
+    body += end;
+    const PngNotes got = readBytes(body);
+    EXPECT_EQ(got.problem, "");
+    ASSERT_EQ(got.notes.size(), 2u);
+    EXPECT_EQ(got.notes[1], got.notes[0]);
 }
 
 }  // namespace

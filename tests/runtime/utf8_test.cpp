@@ -45,11 +45,12 @@ TEST(Utf8, PrintableTextShowsWhatCouldActOnATerminal) {
     } rows[] = {
         {"ana novak.png", "ana novak.png"},
         {"\xC5\xA1" "ana", "\xC5\xA1" "ana"},
-        {"a\x1b[31mb", "aU+001B[31mb"},
-        {"\r\n\t", "U+000DU+000AU+0009"},
-        {std::string("a\0b", 3), "aU+0000b"},
-        {"\x7f", "U+007F"},
-        {"\xC2\x9B" "2J", "U+009B2J"},  // the one-character CSI
+        {"a\x1b[31mb", "a<U+001B>[31mb"},
+        {"\r\n\t", "<U+000D><U+000A><U+0009>"},
+        {std::string("a\0b", 3), "a<U+0000>b"},
+        {"\x7f", "<U+007F>"},
+        {"\xC2\x9B" "2J", "<U+009B>2J"},  // the one-character CSI
+        {"\t5", "<U+0009>5"},  // fault: read as U+00095
         {"caf\xE9.png", "caf\\xE9.png"},
         {"\x9B" "2J", "\\x9B2J"},
     };

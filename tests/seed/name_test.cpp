@@ -46,13 +46,13 @@ TEST(NameRules, WhatIsAcceptedAndWhy) {
         {"ana\tnovak", false, "U+0009"},
         {"\xC4\x8D" "ana", false, "U+010D"},  // c with caron
         {std::string(105, ' '), false, "105 characters"},
-        {"ana\xff", false, "U+FFFD"},
+        {"ana\xff", false, "the name is not valid UTF-8 (byte 0xFF at position 4)"},
         // Ill-formed UTF-8 never passes for the letter it imitates.
-        {"\xC1\xA1", false, "U+FFFD at position 1"},      // overlong 'a'
-        {"\xE0\x81\xA1", false, "U+FFFD at position 1"},  // overlong 'a', three bytes
-        {"ab\xED\xA0\x80", false, "U+FFFD at position 3"},
-        {"\xF4\x90\x80\x80", false, "U+FFFD at position 1"},
-        {"ana\xE2\x82", false, "U+FFFD at position 4"},
+        {"\xC1\xA1", false, "(byte 0xC1 at position 1)"},      // overlong 'a'
+        {"\xE0\x81\xA1", false, "(byte 0xE0 at position 1)"},  // overlong 'a', three bytes
+        {"ab\xED\xA0\x80", false, "(byte 0xED at position 3)"},
+        {"\xF4\x90\x80\x80", false, "(byte 0xF4 at position 1)"},
+        {"ana\xE2\x82", false, "(byte 0xE2 at position 4)"},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE("'" + r.name + "'");

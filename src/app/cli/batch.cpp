@@ -1,17 +1,16 @@
-#include <QDir>
 #include <QFont>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
-#include <csignal>
 #include <cstring>
 #include <deque>
-#include <fcntl.h>
 #include <filesystem>
-#include <iterator>
 #include <mutex>
+#include <new>
+#include <optional>
 #include <ostream>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -20,6 +19,7 @@
 #include "app/cli/name_list.h"
 #include "app/cli/progress.h"
 #include "app/cli/report.h"
+#include "app/cli/signals.h"
 #include "app/headless.h"
 #include "app/version.h"
 #include "output/card_notes.h"
@@ -30,9 +30,12 @@ namespace gc::cli {
 
 namespace {
 
+// What a worker hands to the thread that reports: a card written or not, or
+// a line of its own (a repeated name met while taking the next one).
 struct Finished {
-    std::size_t card;
-    std::string problem;  // empty when the file was written
+    std::string path;     // empty for a message
+    std::string problem;  // empty when the card was written
+    std::string message;
 };
 
 // Finished cards go from the workers to the thread that reports them, so that
@@ -71,43 +74,15 @@ private:
     int working_;
 };
 
-// Ctrl-C or a polite kill lets the cards being painted finish and be written
-// whole, and starts no more: the folder never keeps a half-written temporary
-// file. A second signal ends the program at once.
-std::atomic<bool> interrupted{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
-
-extern "C" void onInterrupt(int) { interrupted = true; }
-
-class InterruptGuard {
-public:
-    InterruptGuard() {
-        struct sigaction action {};
-        action.sa_handler = onInterrupt;
-        action.sa_flags = SA_RESETHAND;
-        sigemptyset(&action.sa_mask);
-        for (std::size_t k = 0; k < std::size(caught); ++k) sigaction(caught[k], &action, &previous_[k]);
+// Closes a descriptor at the end of the batch.
+struct Closing {
+    int fd;
+    ~Closing() {
+        if (fd >= 0) ::close(fd);
     }
-    ~InterruptGuard() {
-        for (std::size_t k = 0; k < std::size(caught); ++k) sigaction(caught[k], &previous_[k], nullptr);
-    }
-
-private:
-    static constexpr int caught[] = {SIGINT, SIGTERM};
-    struct sigaction previous_[std::size(caught)] {};
 };
 
-// The names file's text, or why it cannot be read.
-NamesText readNamesFile(const std::string& file) {
-    if (file == "-") return readNamesText(STDIN_FILENO);
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return {{}, std::strerror(errno)};
-    NamesText text = readNamesText(fd);
-    ::close(fd);
-    return text;
-}
-
-std::string paintAndWrite(const std::string& name, const Options& o, const QString& path, ImageFormat format) {
+std::string paintAndWrite(const std::string& name, const Options& o, const std::string& path, ImageFormat format) {
     try {
         HeadlessCard headless(name, o.settings);
         // The workers already keep every core busy with whole cards.
@@ -115,11 +90,14 @@ std::string paintAndWrite(const std::string& name, const Options& o, const QStri
         headless.card().setGreeting(o.greeting);
         if (formatInfo(format).animated) {
             const Animation animation = paintAnimation(headless, o.seconds.value_or(defaultAnimationSeconds));
-            return animation.bytes.isEmpty() ? animation.problem : writeFileAtomically(path, animation.bytes);
+            return animation.bytes.isEmpty() ? animation.problem
+                                             : writeFileAtomically(path, animation.bytes, AtLink::Refuse);
         }
         headless.card().newpicture();
         return writeImageFile(headless.picture().image(), path, format,
-                              cardNotes(headless.card().state(), gc::version, o.greeting));
+                              cardNotes(headless.card().state(), gc::version, o.greeting), AtLink::Refuse);
+    } catch (const std::bad_alloc&) {
+        return noMemory;
     } catch (const std::exception& e) {
         return e.what();
     }
@@ -129,37 +107,48 @@ std::string plural(std::size_t n, const std::string& noun) {
     return std::to_string(n) + ' ' + noun + (n == 1 ? "" : "s");
 }
 
+// Makes the output folder, or says why it cannot be one.
+std::string makeFolder(const std::string& dir) {
+    struct stat st {};
+    if (::lstat(dir.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && ::stat(dir.c_str(), &st) != 0 && errno == ENOENT)
+        return "it is a link to nothing";
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) return ec.message();
+    if (!std::filesystem::is_directory(dir, ec)) return "not a folder";
+    return {};
+}
+
 }  // namespace
 
 int runBatch(const Options& o, std::ostream& err, bool terminal) {
     const std::string source = o.namesFile == "-" ? "standard input" : o.namesFile;
-    const NamesText text = readNamesFile(o.namesFile);
-    if (!text.problem.empty()) {
-        report(err, "cannot read " + (o.namesFile == "-" ? source : "'" + source + "'") + ": " + text.problem);
+    const auto cannotRead = [&](const std::string& why) {
+        report(err, "cannot read " + (o.namesFile == "-" ? source : "'" + source + "'") + ": " + why);
         return 2;
-    }
-    const NameList list = readNameList(text.text);
-    const std::string& dir = *o.output;
+    };
+    const NamesSource names = openNames(o.namesFile);
+    if (names.fd < 0) return cannotRead(names.problem);
+    const Closing closing{names.fd};
+    const NamesCheck check = checkNames(names.fd, names.start);
+    if (!check.problem.empty()) return cannotRead(check.problem);
 
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (ec || !std::filesystem::is_directory(dir)) {
-        report(err, "cannot make the folder '" + dir + "': " + (ec ? ec.message() : "not a folder"));
+    const std::string& dir = *o.output;
+    if (const std::string why = makeFolder(dir); !why.empty()) {
+        report(err, "cannot make the folder '" + dir + "': " + why);
         return 1;
     }
-
-    const QDir folder(QString::fromStdString(dir));
-    std::vector<std::string> paths;
-    for (const BatchName& c : list.cards)
-        paths.push_back(folder.filePath(QString::fromStdString(cardFileName(c.name, o.format))).toStdString());
+    const std::string folder = dir.ends_with('/') ? dir : dir + '/';
     const ImageFormat format = *formatForExtension(o.format);
 
-    BatchProgress progress(err, terminal, static_cast<int>(list.cards.size()));
-    for (const SkippedLine& s : list.skipped)
-        progress.message("greetcard-cli: " + source + " line " + std::to_string(s.line) + ": " + s.problem + "; skipped");
-    for (const RepeatedName& r : list.repeats)
-        progress.message("greetcard-cli: " + source + " line " + std::to_string(r.line) + " repeats the name of line " +
-                         std::to_string(r.firstLine) + "; its card is written once");
+    BatchProgress progress(err, terminal && !o.quiet, check.names, o.quiet);
+    for (const SkippedLine& s : check.shown)
+        progress.message("greetcard-cli: " + source + " line " + std::to_string(s.line) + ": " + s.problem +
+                         "; skipped");
+    if (check.skipped > static_cast<int>(check.shown.size()))
+        progress.message("greetcard-cli: " + source + ": " +
+                         std::to_string(check.skipped - static_cast<int>(check.shown.size())) +
+                         " more lines break the name rules; skipped, not shown");
 
     // The caption font is loaded into the font database here, before the
     // workers share it.
@@ -167,41 +156,77 @@ int runBatch(const Options& o, std::ostream& err, bool terminal) {
 
     // A worker holds a card's picture and strokes (some 12 MB); more workers
     // than cores paint no faster and only add to that.
-    const int jobs = std::min({o.jobs ? o.jobs : coreCount(), coreCount(), static_cast<int>(list.cards.size())});
+    const int jobs = std::max(1, std::min({o.jobs ? o.jobs : coreCount(), coreCount(), check.names}));
     FinishedQueue finished(jobs);
-    std::atomic<std::size_t> next{0};
+    std::mutex reading;
+    NameStream stream(names.fd, names.start, check.bytes);
+    std::atomic<bool> outputLost{false};
+    const auto stopping = [&] { return stopRequested() || outputLost; };
     const auto work = [&] {
-        for (std::size_t k; !interrupted && (k = next++) < list.cards.size();)
-            finished.push({k, paintAndWrite(list.cards[k].name, o, QString::fromStdString(paths[k]), format)});
+        while (!stopping()) {
+            std::optional<BatchName> next;
+            std::vector<RepeatedName> repeats;
+            {
+                const std::lock_guard lock(reading);
+                next = stream.next();
+                repeats = stream.takeRepeats();
+            }
+            for (const RepeatedName& r : repeats)
+                finished.push({{},
+                               {},
+                               "greetcard-cli: " + source + " line " + std::to_string(r.line) +
+                                   " repeats the name of line " + std::to_string(r.firstLine) +
+                                   "; its card is written once"});
+            if (!next) break;
+            const std::string path = folder + cardFileName(next->name, o.format);
+            finished.push({path, paintAndWrite(next->name, o, path, format), {}});
+        }
         finished.workerDone();
     };
-    const InterruptGuard interruptible;
+    stopGentlyOnFirstSignal();
     std::vector<std::jthread> workers;
     for (int w = 0; w < jobs; ++w) workers.emplace_back(work);
 
     int failed = 0;
-    std::size_t done = 0;
+    std::size_t written = 0;
     while (const auto f = finished.pop()) {
-        ++done;
-        if (f->problem.empty()) {
-            progress.cardWritten(paths[f->card]);
+        if (!f->message.empty()) {
+            progress.message(f->message);
+        } else if (f->problem.empty()) {
+            ++written;
+            progress.cardWritten(f->path);
         } else {
             ++failed;
-            progress.cardFailed("greetcard-cli: cannot write '" + paths[f->card] + "': " + f->problem);
+            progress.cardFailed("greetcard-cli: cannot write '" + f->path + "': " + f->problem);
         }
+        {
+            const std::lock_guard lock(reading);
+            progress.setTotal(check.names - stream.repeats());
+        }
+        // Nobody reads what the batch says any more (a pipe closed early):
+        // it stops as if interrupted, since it can no longer tell what fails.
+        if (!err) outputLost = true;
     }
+    workers.clear();
     progress.finish();
-    const std::size_t written = done - static_cast<std::size_t>(failed);
-    if (done < list.cards.size()) {
-        report(err, "interrupted; " + std::to_string(written) + " of " + std::to_string(list.cards.size()) +
-                        " cards written to '" + dir + "'");
-        return 1;
+    const int repeats = stream.repeats();
+    if (repeats > static_cast<int>(linesShown))
+        progress.message("greetcard-cli: " + source + ": " + std::to_string(repeats - static_cast<int>(linesShown)) +
+                         " more lines repeat a name; not shown");
+    const std::size_t cards = static_cast<std::size_t>(check.names - repeats);
+    const std::size_t done = written + static_cast<std::size_t>(failed);
+    if (stopping() && done < cards) {
+        report(err, "interrupted; " + std::to_string(written) + " of " + std::to_string(cards) + " cards written to '" +
+                        dir + "'");
+        return outputLost ? 1 : 130;
     }
+    const bool trouble = failed || check.skipped;
+    if (o.quiet && !trouble) return 0;
     std::string summary = plural(written, "card") + " written to '" + dir + "'";
     if (failed) summary += ", " + std::to_string(failed) + " could not be written";
-    if (!list.skipped.empty()) summary += ", " + plural(list.skipped.size(), "line") + " skipped";
+    if (check.skipped) summary += ", " + plural(static_cast<std::size_t>(check.skipped), "line") + " skipped";
     report(err, summary);
-    return failed || !list.skipped.empty() ? 1 : 0;
+    return trouble ? 1 : 0;
 }
 
 }  // namespace gc::cli

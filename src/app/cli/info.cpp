@@ -11,8 +11,9 @@ namespace gc::cli {
 
 int runInfo(const Options& given, std::ostream& out, std::ostream& err) {
     Options o = given;
+    int scale = 1;
     if (o.from) {
-        const ReadImageNotes notes = readImageNotes(QString::fromStdString(*o.from), cardNoteKeys());
+        const ReadImageNotes notes = readImageNotes(*o.from, cardNoteKeys());
         if (!notes.notes) {
             report(err, "cannot read '" + *o.from + "' as a card: " + notes.problem);
             return 2;
@@ -28,9 +29,14 @@ int runInfo(const Options& given, std::ostream& out, std::ostream& err) {
         // The card's own parameters first; --set given here still has the last word.
         o.settings = read.notes->settings;
         o.settings.insert(o.settings.end(), given.settings.begin(), given.settings.end());
+        scale = read.notes->scale;
     }
     HeadlessCard headless(o.name, o.settings);
-    out << infoJson(headless.card(), o.greeting);
+    std::string json = infoJson(headless.card(), o.greeting);
+    // A card read back also tells the scale it was painted at, for render's
+    // --scale.
+    if (o.from) json.insert(json.rfind('}'), ", \"scale\": " + std::to_string(scale));
+    out << json;
     return 0;
 }
 

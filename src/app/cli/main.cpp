@@ -2,17 +2,25 @@
 #include <QGuiApplication>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <exception>
 #include <fcntl.h>
 #include <iostream>
+#include <new>
 #include <ostream>
 #include <stdexcept>
+#include <system_error>
 #include <unistd.h>
 
 #include "app/cli/checked_output.h"
 #include "app/cli/commands.h"
 #include "app/cli/report.h"
+#include "app/cli/signals.h"
+#include "app/cli/usage.h"
 #include "app/headless.h"
 #include "app/version.h"
+#include "output/caption_fit.h"
+#include "output/image_file.h"
 
 namespace {
 
@@ -46,17 +54,81 @@ int answering(Command command) {
     return status;
 }
 
+// The progress bar redraws its line with escape codes: only on a terminal
+// that understands them.
+bool escapeCodesShow() {
+    const char* term = std::getenv("TERM");
+    return isatty(STDERR_FILENO) != 0 && !(term && std::strcmp(term, "dumb") == 0);
+}
+
+// Memory that runs out on a thread of the picture pass or of an encoder
+// cannot be caught on the way back to main: it ends the program here, as
+// one line and status 1, with no part file left.
+std::terminate_handler previousTerminate = nullptr;
+
+[[noreturn]] void onTerminate() {
+    bool memory = false;
+    if (const std::exception_ptr e = std::current_exception()) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const std::bad_alloc&) {
+            memory = true;
+        } catch (...) {
+        }
+    }
+    if (!memory) {
+        if (previousTerminate) previousTerminate();
+        std::abort();
+    }
+    gc::removePartFilesForGood();
+    static constexpr char line[] = "greetcard-cli: not enough memory\n";
+    [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, line, sizeof line - 1);
+    ::_exit(1);
+}
+
+int run(const gc::cli::Options& options, char** argv) {
+    using namespace gc::cli;
+    const bool toolkit = options.verb != "info" || options.greeting;
+    if (!toolkit) return answering([&](std::ostream& out) { return runInfo(options, out, std::cerr); });
+
+    // The caption needs the toolkit's font machinery; the off-screen platform
+    // gives it without a display, and the same pixels wherever the tool runs.
+    // The tool reports its own errors, so the toolkit's chatter is dropped.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    int qtArgc = 1;
+    QGuiApplication app(qtArgc, argv);
+    if (options.greeting)
+        if (const auto problem = gc::greetingFitProblem(*options.greeting)) {
+            report(std::cerr, "bad greeting: " + *problem);
+            return 2;
+        }
+    if (options.verb == "info") return answering([&](std::ostream& out) { return runInfo(options, out, std::cerr); });
+    if (options.verb == "trace") return answering([&](std::ostream& out) { return runTrace(options, out); });
+    if (options.verb == "batch") return runBatch(options, std::cerr, escapeCodesShow());
+    return runRender(options, std::cerr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace gc::cli;
+    // Before any thread starts, so that every thread leaves the signals to
+    // the one that handles them.
+    watchSignals();
+    previousTerminate = std::set_terminate(onTerminate);
     holdClosedStandardStreams();
     std::vector<std::string> args(argv + 1, argv + argc);
-    // Asking for help or the version wins wherever it stands.
+    // Asking for help or the version wins wherever it stands before "--":
+    // after a verb, that verb's own usage.
     for (const std::string& a : args) {
+        if (a == "--") break;
         if (a == "--version")
             return answering([](std::ostream& out) { return out << "greetcard-cli " << gc::version << '\n', 0; });
-        if (a == "--help" || a == "-h") return answering([](std::ostream& out) { return out << usageText, 0; });
+        if (a == "--help" || a == "-h") {
+            const auto own = args.empty() ? std::nullopt : verbUsageText(args[0]);
+            return answering([&](std::ostream& out) { return out << own.value_or(usageText()), 0; });
+        }
     }
     Options options;
     try {
@@ -70,16 +142,14 @@ int main(int argc, char** argv) {
         report(std::cerr, date.problem);
         return 2;
     }
-    if (options.verb == "info") return answering([&](std::ostream& out) { return runInfo(options, out, std::cerr); });
-
-    // The caption needs the toolkit's font machinery; the off-screen platform
-    // gives it without a display, and the same pixels wherever the tool runs.
-    // The tool reports its own errors, so the toolkit's chatter is dropped.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    int qtArgc = 1;
-    QGuiApplication app(qtArgc, argv);
-    if (options.verb == "trace") return answering([&](std::ostream& out) { return runTrace(options, out); });
-    if (options.verb == "batch") return runBatch(options, std::cerr, isatty(STDERR_FILENO) != 0);
-    return runRender(options, std::cerr);
+    try {
+        return run(options, argv);
+    } catch (const std::bad_alloc&) {
+        report(std::cerr, gc::noMemory);
+        return 1;
+    } catch (const std::system_error& e) {
+        // A thread that cannot start for want of memory.
+        report(std::cerr, e.code() == std::errc::resource_unavailable_try_again ? gc::noMemory : e.what());
+        return 1;
+    }
 }

@@ -1,6 +1,8 @@
 #include "app/cli/options.h"
 
+#include <algorithm>
 #include <charconv>
+#include <getopt.h>
 
 #include "app/animation.h"
 #include "output/greeting.h"
@@ -9,71 +11,6 @@
 #include "seed/name.h"
 
 namespace gc::cli {
-
-const char* const usageText = R"(greetcard-cli: makes the New Year card of a name without opening a window.
-
-Usage:
-  greetcard-cli info NAME [--greeting TEXT] [--set SLOT=VALUE]...
-  greetcard-cli info --from CARD.png [--set SLOT=VALUE]...
-      Prints, as one JSON object, what the name gives before painting: its
-      length and seed, the 20 generator numbers drawn for it, the palette
-      (rows 0..601 as [red, green, blue]), the picture parameters, the
-      picture name and the greeting of the caption. With --from, the name,
-      parameters and greeting are read from the notes of a PNG card that
-      render wrote.
-  greetcard-cli render NAME -o FILE [--scale N] [--seconds S] [--greeting TEXT]
-                       [--set SLOT=VALUE]...
-      Paints the whole card and writes it to FILE: a Windows bitmap when FILE
-      ends in .bmp, PNG when it ends in .png, and when it ends in .webp an
-      animated WebP of the painting: the picture growing row by row as the
-      window paints it, ending on the finished card, which stays. It plays
-      once, in S seconds (--seconds, 1 to 20, default 3). A PNG card carries
-      notes with its name, seed, parameters and the program's version.
-      --scale N (1 to 8, default 1) paints the same card N times larger for
-      printing, with strokes N pixels wide: 4 gives 2800 x 2100, about
-      24 x 18 cm at 300 dpi.
-  greetcard-cli trace NAME --rows A-B [--cols C-D] [--set SLOT=VALUE]...
-      Paints the card and prints, as CSV, every value of the chosen pixel
-      positions (rows 0..525, columns 0..700, inclusive ranges).
-  greetcard-cli batch FILE -o DIR [--format bmp|png|webp] [--seconds S] [--jobs N]
-                     [--greeting TEXT] [--set SLOT=VALUE]...
-      Paints one card for every line of FILE ("-" reads the names from
-      standard input) and writes each to DIR/NAME.png (.bmp, .webp), with the
-      name's spaces written as '-'; the empty name's card is DIR/_empty.png.
-      DIR is made when it is missing; files already there are replaced.
-      An empty line is the empty name; a final newline ends the last line
-      and starts no new one; a line may end in CR LF. A line that breaks the
-      name rules is reported with its number and skipped; a name that
-      appears again is painted once. A FILE with a line longer than 4096
-      bytes, or larger than 100 MB, is refused whole. N worker threads each
-      paint whole cards (1 to 64, default and at most one a processor core:
-      more would paint no faster and only take memory). On a terminal a progress bar
-      is shown, otherwise one line a card; both on standard error. Ctrl-C
-      lets the cards being painted be written whole and starts no more.
-  greetcard-cli --help
-  greetcard-cli --version
-
-NAME is at most 100 characters, only lowercase letters a-z and spaces; it may
-be empty (""). The same name always gives the same card.
-
---greeting TEXT writes TEXT after the name and a comma instead of the New
-Year wish and the maker's address: --greeting "happy 2027" gives the caption
-"ana novak, happy 2027". TEXT is UTF-8, at most 200 characters, one line
-without control characters; only the caption changes.
-
---set SLOT=VALUE overrides a picture parameter after it has been drawn:
-tip1, tip2, tip3, pozic0, fi0, r0, korakfi1, fak1, fak2, fak3. Any number is
-accepted; a selector outside its variants runs variant 1.
-
-The picture name comes from the local clock, or from SOURCE_DATE_EPOCH
-(whole seconds since 1970, read as UTC, up to the year 9999) when that is
-set and not empty.
-
-Exit status: 0 done, 1 a file or folder or standard output could not be
-written (batch: also a line of FILE was skipped, or the batch was
-interrupted), 2 a mistake in the command line or in SOURCE_DATE_EPOCH, an
-unreadable FILE, or a card --from cannot read.
-)";
 
 namespace {
 
@@ -107,6 +44,63 @@ int parseCount(const std::string& flag, const std::string& text, int most) {
 
 }  // namespace
 
+namespace {
+
+// Every option, with the verbs that take it.
+enum Opt : int {
+    OptSet = 1000,
+    OptOutput = 'o',
+    OptFormat = 1001,
+    OptSeconds,
+    OptGreeting,
+    OptScale,
+    OptFrom,
+    OptJobs,
+    OptRows,
+    OptCols,
+    OptQuiet
+};
+
+struct OptionRow {
+    const char* name;
+    int key;
+    bool repeatable;
+    std::string_view verbs;  // the verbs that take it, space-separated
+};
+
+const OptionRow optionRows[] = {
+    {"set", OptSet, true, "info render trace batch"},
+    {"output", OptOutput, false, "render batch"},
+    {"format", OptFormat, false, "render batch"},
+    {"seconds", OptSeconds, false, "render batch"},
+    {"greeting", OptGreeting, false, "info render batch"},
+    {"scale", OptScale, false, "render"},
+    {"from", OptFrom, false, "info"},
+    {"jobs", OptJobs, false, "batch"},
+    {"rows", OptRows, false, "trace"},
+    {"cols", OptCols, false, "trace"},
+    {"quiet", OptQuiet, false, "batch"},
+};
+
+bool takes(const OptionRow& row, std::string_view verb) {
+    for (std::size_t at = 0; at < row.verbs.size();) {
+        const std::size_t end = std::min(row.verbs.find(' ', at), row.verbs.size());
+        if (row.verbs.substr(at, end - at) == verb) return true;
+        at = end + 1;
+    }
+    return false;
+}
+
+std::string spelled(const OptionRow& row) { return row.key == OptOutput ? "-o" : std::string("--") + row.name; }
+
+// The option as the user wrote it, up to any '=': for messages.
+std::string asWritten(const char* arg) {
+    const std::string a = arg;
+    return a.substr(0, a.find('='));
+}
+
+}  // namespace
+
 Options parseOptions(const std::vector<std::string>& args) {
     if (args.empty()) throw UsageError("no command given; use info, render, trace or batch (see --help)");
     Options o;
@@ -115,72 +109,111 @@ Options parseOptions(const std::vector<std::string>& args) {
         throw UsageError("unknown command '" + o.verb + "'; use info, render, trace or batch (see --help)");
     const bool batch = o.verb == "batch";
 
-    std::optional<std::string> name;
-    for (std::size_t k = 1; k < args.size(); ++k) {
-        const std::string& a = args[k];
-        const auto value = [&]() -> const std::string& {
-            if (k + 1 >= args.size()) throw UsageError(a + " needs a value (see --help)");
-            return args[++k];
-        };
-        if (a == "--set") {
-            const ParsedSetting p = parseParamSetting(value());
+    // The verb's options only, so another verb's is unknown here.
+    std::vector<option> longOptions;
+    for (const OptionRow& row : optionRows)
+        if (takes(row, o.verb))
+            longOptions.push_back({row.name, row.key == OptQuiet ? no_argument : required_argument, nullptr, row.key});
+    longOptions.push_back({nullptr, 0, nullptr, 0});
+    const bool output = o.verb == "render" || batch;
+    // ':' first: a missing value is told apart from an unknown option.
+    const std::string shortOptions = output ? ":o:" : ":";
+
+    std::vector<std::string> copies(args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(args.size());
+
+    std::vector<int> seen;
+    std::vector<std::string> operands;
+    opterr = 0;
+    optind = 0;  // a fresh scan, as glibc asks for
+    for (;;) {
+        const int key = getopt_long(argc, argv.data(), shortOptions.c_str(), longOptions.data(), nullptr);
+        if (key == -1) break;
+        if (key == '?') {
+            const std::string unknown =
+                optopt ? std::string("-") + static_cast<char>(optopt) : asWritten(argv[optind - 1]);
+            throw UsageError("unknown option '" + unknown + "' for " + o.verb + " (see --help)");
+        }
+        const auto row = std::find_if(std::begin(optionRows), std::end(optionRows),
+                                      [&](const OptionRow& r) { return r.key == (key == ':' ? optopt : key); });
+        if (key == ':') throw UsageError(spelled(*row) + " needs a value (see --help)");
+        if (!row->repeatable && std::find(seen.begin(), seen.end(), key) != seen.end())
+            throw UsageError(spelled(*row) + " is given more than once; give it once");
+        seen.push_back(key);
+        const std::string flag = spelled(*row);
+        const std::string value = optarg ? optarg : "";
+        switch (key) {
+        case OptSet: {
+            const ParsedSetting p = parseParamSetting(value);
             if (!p.setting) throw UsageError(p.problem);
             o.settings.push_back(*p.setting);
-        } else if (a == "-o" && (o.verb == "render" || batch)) {
-            o.output = value();
-        } else if (a == "--format" && batch) {
-            const std::string& given = value();
-            const auto format = formatForExtension(given);
-            if (!format) throw UsageError("--format needs " + formatChoices() + ", got '" + given + "'");
+            break;
+        }
+        case OptOutput: o.output = value; break;
+        case OptFormat: {
+            const auto format = formatForExtension(value);
+            if (!format) throw UsageError("--format needs " + formatChoices() + ", got '" + value + "'");
             o.format = formatInfo(*format).extension;
-        } else if (a == "--seconds" && (o.verb == "render" || batch)) {
-            o.seconds = parseCount(a, value(), maxAnimationSeconds);
-        } else if (a == "--greeting" && o.verb != "trace") {
-            const std::string& text = value();
-            if (const auto problem = greetingProblem(text)) throw UsageError("bad greeting: " + *problem);
-            o.greeting = text;
-        } else if (a == "--scale" && o.verb == "render") {
-            o.scale = parseCount(a, value(), maxScale);
-        } else if (a == "--from" && o.verb == "info") {
-            o.from = value();
-        } else if (a == "--jobs" && batch) {
-            o.jobs = parseCount(a, value(), maxJobs);
-        } else if (a == "--rows" && o.verb == "trace") {
-            o.rows = parseRange(a, value(), scanRowLast);
-        } else if (a == "--cols" && o.verb == "trace") {
-            o.cols = parseRange(a, value(), scanColumnLast);
-        } else if (a.size() > 1 && a[0] == '-') {
-            throw UsageError("unknown option '" + a + "' for " + o.verb + " (see --help)");
-        } else if (name && batch) {
-            throw UsageError("more than one FILE given ('" + *name + "' and '" + a + "')");
-        } else if (name) {
-            throw UsageError("more than one name given ('" + *name + "' and '" + a +
-                             "'); put a name with spaces in quotes");
-        } else {
-            name = a;
+            o.formatGiven = true;
+            break;
+        }
+        case OptSeconds: o.seconds = parseCount(flag, value, maxAnimationSeconds); break;
+        case OptGreeting:
+            if (const auto problem = greetingProblem(value)) throw UsageError("bad greeting: " + *problem);
+            o.greeting = value;
+            break;
+        case OptScale: o.scale = parseCount(flag, value, maxScale); break;
+        case OptFrom: o.from = value; break;
+        case OptJobs: o.jobs = parseCount(flag, value, maxJobs); break;
+        case OptRows: o.rows = parseRange(flag, value, scanRowLast); break;
+        case OptCols: o.cols = parseRange(flag, value, scanColumnLast); break;
+        case OptQuiet: o.quiet = true; break;
         }
     }
+    for (int k = optind; k < argc; ++k) operands.emplace_back(argv[static_cast<std::size_t>(k)]);
+
+    if (operands.size() > 1) {
+        if (batch) throw UsageError("more than one FILE given ('" + operands[0] + "' and '" + operands[1] + "')");
+        throw UsageError("more than one name given ('" + operands[0] + "' and '" + operands[1] +
+                         "'); put a name with spaces in quotes");
+    }
+    const std::optional<std::string> name = operands.empty() ? std::nullopt : std::optional(operands[0]);
     if (batch) {
         if (!name) throw UsageError("batch needs a FILE of names (see --help)");
         if (!o.output) throw UsageError("batch needs -o DIR (see --help)");
         if (o.output->empty()) throw UsageError("-o needs a folder name, got an empty one");
+        if (*o.output == "-") throw UsageError("batch writes its cards into a folder; -o - is for render");
         o.namesFile = *name;
         if (o.seconds && !formatInfo(*formatForExtension(o.format)).animated)
             throw UsageError("--seconds is for animated cards; add --format webp");
         return o;
     }
     if (o.from) {
-        if (name) throw UsageError("info takes a NAME or --from CARD.png, not both");
+        if (name) throw UsageError("info takes a NAME or --from CARD, not both");
         return o;
     }
     if (!name) throw UsageError(o.verb + " needs a NAME (see --help)");
     if (const auto problem = nameProblem(*name)) throw UsageError("bad name: " + *problem);
     o.name = *name;
-    if (o.verb == "render" && !o.output) throw UsageError("render needs -o FILE (see --help)");
-    if (o.verb == "render" && o.seconds) {
-        const auto format = formatForPath(QString::fromStdString(*o.output));
-        if (format && !formatInfo(*format).animated)
+    if (o.verb == "render") {
+        if (!o.output) throw UsageError("render needs -o FILE (see --help)");
+        if (o.output->empty()) throw UsageError("-o needs a file name, got an empty one");
+        const bool toStandardOutput = *o.output == "-";
+        std::optional<ImageFormat> format = o.formatGiven ? formatForExtension(o.format) : formatForPath(*o.output);
+        if (!format && toStandardOutput) format = ImageFormat::Png;
+        if (!format)
+            throw UsageError("cannot tell the format of '" + *o.output + "'; the file name must end in " +
+                             formatChoices(".") + ", or give --format");
+        o.format = formatInfo(*format).extension;
+        if (o.seconds && !formatInfo(*format).animated)
             throw UsageError("--seconds is for animated cards; FILE must end in .webp");
+        if (formatInfo(*format).animated && o.scale > maxAnimatedScale)
+            throw UsageError("--scale " + std::to_string(o.scale) + " is too large for an animated card: at most " +
+                             std::to_string(maxAnimatedScale) +
+                             ", since every frame is a whole picture of that size (use .png for a print)");
     }
     if (o.verb == "trace" && !o.rows) throw UsageError("trace needs --rows A-B (see --help)");
     return o;

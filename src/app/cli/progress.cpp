@@ -43,8 +43,8 @@ std::string progressLine(int done, int total, double seconds) {
     return line;
 }
 
-BatchProgress::BatchProgress(std::ostream& err, bool terminal, int total)
-    : err_(err), terminal_(terminal), total_(total) {
+BatchProgress::BatchProgress(std::ostream& err, bool terminal, int total, bool quiet)
+    : err_(err), terminal_(terminal && !quiet), total_(total), quiet_(quiet) {
     if (terminal_) redraw();
 }
 
@@ -65,7 +65,7 @@ void BatchProgress::cardWritten(const std::string& path) {
     ++done_;
     if (terminal_)
         redraw();
-    else
+    else if (!quiet_)
         err_ << "written " << printableText(path) << '\n' << std::flush;
 }
 

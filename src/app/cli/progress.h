@@ -17,7 +17,10 @@ std::string durationText(double seconds);
 
 class BatchProgress {
 public:
-    BatchProgress(std::ostream& err, bool terminal, int total);
+    // Quiet: only messages, no progress and no line a card.
+    BatchProgress(std::ostream& err, bool terminal, int total, bool quiet = false);
+    // The cards there are to paint, once repeats are known.
+    void setTotal(int total) { total_ = total; }
 
     // A message line of its own, its control characters escaped; on a
     // terminal the progress line is drawn again below it.
@@ -33,6 +36,7 @@ private:
     std::ostream& err_;
     bool terminal_;
     int total_;
+    bool quiet_;
     int done_ = 0;
     bool drawn_ = false;
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();

@@ -1,4 +1,7 @@
+#include <cerrno>
+#include <cstring>
 #include <ostream>
+#include <unistd.h>
 
 #include "app/animation.h"
 #include "app/cli/commands.h"
@@ -10,27 +13,46 @@
 
 namespace gc::cli {
 
-int runRender(const Options& o, std::ostream& err) {
-    const QString path = QString::fromStdString(*o.output);
-    const auto format = formatForPath(path);
-    if (!format) {
-        report(err, "cannot tell the format of '" + *o.output + "'; the file name must end in " + formatChoices("."));
-        return 2;
+namespace {
+
+// Writes bytes to standard output; empty or the system's reason.
+std::string writeOut(const QByteArray& bytes) {
+    const char* p = bytes.constData();
+    for (qsizetype left = bytes.size(); left > 0;) {
+        const ssize_t n = ::write(STDOUT_FILENO, p, static_cast<std::size_t>(left));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::strerror(errno);
+        p += n;
+        left -= n;
     }
+    return {};
+}
+
+}  // namespace
+
+int runRender(const Options& o, std::ostream& err) {
+    const ImageFormat format = *formatForExtension(o.format);
+    const bool toStandardOutput = *o.output == "-";
     HeadlessCard headless(o.name, o.settings, o.scale);
     headless.card().setGreeting(o.greeting);
     std::string problem;
-    if (formatInfo(*format).animated) {
+    if (formatInfo(format).animated) {
         const Animation animation = paintAnimation(headless, o.seconds.value_or(defaultAnimationSeconds));
-        problem = animation.bytes.isEmpty() ? animation.problem : writeFileAtomically(path, animation.bytes);
+        if (animation.bytes.isEmpty())
+            problem = animation.problem;
+        else
+            problem = toStandardOutput ? writeOut(animation.bytes) : writeFileAtomically(*o.output, animation.bytes);
     } else {
         headless.card().newpicture();
         headless.card().releasePassMemory();
-        problem = writeImageFile(headless.image(), path, *format,
-                                 cardNotes(headless.card().state(), version, o.greeting));
+        const CardNotes notes = cardNotes(headless.card().state(), version, o.greeting, o.scale);
+        problem = toStandardOutput ? writeImageTo(STDOUT_FILENO, headless.image(), format, notes)
+                                   : writeImageFile(headless.image(), *o.output, format, notes);
     }
     if (!problem.empty()) {
-        report(err, "cannot write '" + *o.output + "': " + problem);
+        report(err, (toStandardOutput ? std::string("cannot write the card to standard output")
+                                      : "cannot write '" + *o.output + "'") +
+                        ": " + problem);
         return 1;
     }
     return 0;

@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 
 #include "app/version.h"
+#include "output/caption_fit.h"
 #include "output/greeting.h"
 #include "runtime/utf8.h"
 #include "seed/name.h"
@@ -57,7 +58,7 @@ std::variant<CardQuery, Refusal> parseQuery(Product product, const QueryParams& 
             q.name = value;
         } else if (key == "greeting") {
             if (q.greeting) return Refusal{"parameter 'greeting' is given more than once"};
-            if (const auto problem = greetingProblem(value)) return Refusal{"bad greeting: " + *problem};
+            if (auto problem = greetingProblem(value); problem || (problem = greetingFitProblem(value))) return Refusal{"bad greeting: " + *problem};
             q.greeting = value;
         } else if (key == "scale" && info.scaled) {
             if (scaleSeen) return Refusal{"parameter 'scale' is given more than once"};

@@ -38,7 +38,7 @@ std::string paintCard(const CardQuery& q, ImageFormat format) {
     }
     headless.card().newpicture();
     const QByteArray bytes =
-        encodeImage(headless.image(), format, cardNotes(headless.card().state(), version, q.greeting));
+        encodeImage(headless.image(), format, cardNotes(headless.card().state(), version, q.greeting, q.scale));
     if (bytes.isEmpty()) throw std::runtime_error("the card could not be encoded");
     return bytes.toStdString();
 }

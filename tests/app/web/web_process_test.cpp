@@ -42,7 +42,7 @@ TEST(WebProcess, BadOptionsExitWith2AndSayWhy) {
          "greetcard-web: --bind needs an IPv4 or IPv6 address such as 127.0.0.1 or ::1, got 'localhost'\n"},
         {{"--verbose"}, "greetcard-web: unknown option '--verbose' (see --help)\n"},
         {{"--bind", "1.2.3.4\x1b[2J"},
-         "greetcard-web: --bind needs an IPv4 or IPv6 address such as 127.0.0.1 or ::1, got '1.2.3.4U+001B[2J'\n"},
+         "greetcard-web: --bind needs an IPv4 or IPv6 address such as 127.0.0.1 or ::1, got '1.2.3.4<U+001B>[2J'\n"},
     };
     for (const Case& c : cases) {
         QProcess p;

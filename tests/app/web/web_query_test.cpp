@@ -4,6 +4,7 @@
 
 #include "app/web/byte_cache.h"
 #include "app/web/query.h"
+#include "output/caption_fit.h"
 
 namespace gc::web {
 namespace {
@@ -28,7 +29,7 @@ TEST(WebQuery, ParametersAreCheckedPerRoute) {
         {Product::Png, {{"name", "a"}, {"scale", "99999999999999"}},
          "parameter 'scale' needs a whole number from 1 to 4, got '99999999999999'"},
         {Product::Png, {{"name", "a"}, {"", "x"}}, "unknown parameter '' for /card.png"},
-        {Product::Png, {{"name", "a"}, {"\x1b[2J", "x"}}, "unknown parameter 'U+001B[2J' for /card.png"},
+        {Product::Png, {{"name", "a"}, {"\x1b[2J", "x"}}, "unknown parameter '<U+001B>[2J' for /card.png"},
         {Product::Png, {{"name", "a\tb"}}, "bad name: the name has U+0009 at position 2; only lowercase letters a-z and spaces are allowed"},
     };
     for (const Case& c : cases) {
@@ -36,6 +37,12 @@ TEST(WebQuery, ParametersAreCheckedPerRoute) {
         const Refusal* refusal = std::get_if<Refusal>(&parsed);
         EXPECT_EQ(refusal ? refusal->message : "", c.refusal) << productInfo(c.product).path;
     }
+    // A greeting wider than the card is refused with the sentence the
+    // command-line tool gives.
+    const std::string wide(100, 'w');
+    const auto tooWide = parseQuery(Product::Png, {{"name", "a"}, {"greeting", wide}});
+    ASSERT_TRUE(std::holds_alternative<Refusal>(tooWide));
+    EXPECT_EQ(std::get<Refusal>(tooWide).message, "bad greeting: " + *greetingFitProblem(wide));
     const auto bad = parseQuery(Product::Page, {{"name", "Ana"}});
     ASSERT_TRUE(std::holds_alternative<Refusal>(bad));
     EXPECT_TRUE(std::get<Refusal>(bad).badName);

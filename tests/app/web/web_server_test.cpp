@@ -292,7 +292,9 @@ TEST_F(WebServerTest, ThePageWorksWithoutScript) {
 
     const auto named = client->Get("/?name=ana+novak");
     ASSERT_TRUE(named);
-    EXPECT_EQ(named->get_header_value("Cache-Control"), "public, max-age=31536000, immutable");
+    // Asked again each time (a 304 while it is the same): it names the
+    // script and styles of the version that serves it.
+    EXPECT_EQ(named->get_header_value("Cache-Control"), "no-cache");
     EXPECT_NE(named->body.find("src=\"/card.webp?name=ana+novak\""), std::string::npos);
     EXPECT_NE(named->body.find("href=\"/card.png?name=ana+novak\" download=\"ana-novak.png\""), std::string::npos);
     EXPECT_NE(named->body.find("alt=\"ana novak, zelim ti veliko srece v letu 2010      www.greetcard.example\""),

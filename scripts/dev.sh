@@ -26,7 +26,8 @@ packages=(cmake ninja-build g++     # the build (g++ brings the sanitizer runtim
           poppler-utils             # desktop tests: render and take apart a printed PDF page
           desktop-file-utils        # tests/install: desktop-file-validate
           groff-base                # tests/install: formats the manual pages
-          libcpp-httplib-dev        # greetcard-web: the HTTP library
+          libboost-dev              # greetcard-web: Boost.Beast and Boost.Asio, its HTTP layer (headers only)
+          libcpp-httplib-dev        # web tests and bench/greetcard-load: an HTTP client
           nginx-light               # web tests: replicas behind nginx
           chromium chromium-driver python3-selenium  # web tests: the page in a browser
           time                      # bench/whole_process.sh: peak memory

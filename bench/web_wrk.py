@@ -10,6 +10,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
 from services import Replica, get  # noqa: E402
@@ -48,6 +49,19 @@ def wrk(url, connections, seconds, script=None):
     return rate, latency(50), latency(99), int(non2xx.group(1)) if non2xx else 0, errors.group(1) if errors else "none"
 
 
+def yardstick(build):
+    """The median wall time of greetcard-cli painting one card, in this run:
+    the machine is shared, and the uncached rate is read against it."""
+    times = []
+    with tempfile.TemporaryDirectory() as d:
+        for _ in range(5):
+            t = time.monotonic()
+            subprocess.run([os.path.join(build, "src", "greetcard-cli"), "render", "ana novak", "-o", f"{d}/x.png"],
+                           check=True, capture_output=True, env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+            times.append(time.monotonic() - t)
+    return sorted(times)[2] * 1000
+
+
 def main():
     if not shutil.which("wrk"):
         subprocess.run(["apt-get", "install", "-y", "-qq", "wrk"], check=True)
@@ -66,6 +80,8 @@ def main():
             print(f"| {what} | {c} | {rate:.1f} | {p50:.2f} | {p99:.2f} | {non2xx} | {errors} |", flush=True)
     finally:
         replica.stop()
+    print(f"\nyardstick: greetcard-cli render of one PNG card, median of 5: {yardstick(build):.0f} ms; "
+          f"load average {os.getloadavg()[0]:.1f}")
 
 
 if __name__ == "__main__":

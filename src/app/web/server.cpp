@@ -372,11 +372,14 @@ public:
         asio::dispatch(socket_.get_executor(), [self = shared_from_this()] { self->waitForRequest(); });
     }
 
-    // On stopping: a connection between requests is closed now, one with a
-    // request in progress after its answer.
+    // On stopping: a connection between requests, or whose request has
+    // not even arrived whole, is closed now; one with a request being
+    // answered after its answer.
     void stopIfIdle() {
         asio::post(socket_.get_executor(), [self = shared_from_this()] {
-            if (self->phase_ == Phase::Idle) self->closeNow();
+            if (self->phase_ == Phase::Idle || (self->phase_ == Phase::Reading && self->parser_ &&
+                                                !self->parser_->is_header_done()))
+                self->closeNow();
         });
     }
 

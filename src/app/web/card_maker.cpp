@@ -5,8 +5,7 @@
 
 namespace gc::web {
 
-CardMaker::CardMaker(int workers, std::chrono::milliseconds waitBound, std::size_t memoryBudget,
-                     std::size_t cacheBytes)
+CardMaker::CardMaker(int workers, std::chrono::milliseconds waitBound, std::size_t memoryBudget, std::size_t cacheBytes)
     : cache_(cacheBytes), pool_(workers, waitBound, memoryBudget) {}
 
 void CardMaker::get(const std::string& key, JobCost cost, std::function<std::string()> work, Done done) {

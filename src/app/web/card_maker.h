@@ -26,9 +26,9 @@ struct Made {
 };
 
 struct MakerCounts {
-    std::atomic<long> made{0};        // answers made by the pool
-    std::atomic<long> fromCache{0};   // answers found in the cache
-    std::atomic<long> busy{0};        // refused because the queue was full
+    std::atomic<long> made{0};       // answers made by the pool
+    std::atomic<long> fromCache{0};  // answers found in the cache
+    std::atomic<long> busy{0};       // refused because the queue was full
 };
 
 class CardMaker {

@@ -1,7 +1,7 @@
 #include "app/web/options.h"
 
-#include <arpa/inet.h>
 #include <algorithm>
+#include <arpa/inet.h>
 #include <charconv>
 #include <getopt.h>
 #include <iterator>
@@ -52,8 +52,8 @@ int wholeNumber(const std::string& flag, const std::string& text, int least, int
     const char* e = text.data() + text.size();
     const auto res = std::from_chars(text.data(), e, n);
     if (text.empty() || res.ec != std::errc() || res.ptr != e || n < least || n > most)
-        throw UsageError(flag + " needs a whole number from " + std::to_string(least) + " to " +
-                         std::to_string(most) + ", got '" + text + "'");
+        throw UsageError(flag + " needs a whole number from " + std::to_string(least) + " to " + std::to_string(most) +
+                         ", got '" + text + "'");
     return n;
 }
 
@@ -89,7 +89,8 @@ WebOptions parseWebOptions(const std::vector<std::string>& args) {
         const std::string written = std::string(argv[optind - 1]).substr(0, std::string(argv[optind - 1]).find('='));
         if (c == '?') {
             if (optopt >= Bind) throw UsageError(written + " takes no value (see --help)");
-            if (optopt != 0) throw UsageError("unknown option '-" + std::string(1, static_cast<char>(optopt)) + "' (see --help)");
+            if (optopt != 0)
+                throw UsageError("unknown option '-" + std::string(1, static_cast<char>(optopt)) + "' (see --help)");
             throw UsageError("unknown option '" + written + "' (see --help)");
         }
         if (c == ':') throw UsageError(written + " needs a value (see --help)");

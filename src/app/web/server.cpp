@@ -185,8 +185,10 @@ void applyRange(const Request& req, Reply& r) {
     std::uint64_t first = 0, last = 0;
     if (spec.substr(0, dash).empty()) {  // the last N bytes
         if (!b) return;
-        if (*b == 0 || size == 0) first = size;  // unsatisfiable
-        else first = size - std::min<std::uint64_t>(*b, size), last = size - 1;
+        if (*b == 0 || size == 0)
+            first = size;  // unsatisfiable
+        else
+            first = size - std::min<std::uint64_t>(*b, size), last = size - 1;
     } else {
         if (!a || (!spec.substr(dash + 1).empty() && (!b || *b < *a))) return;
         first = *a;
@@ -265,14 +267,15 @@ void answerProduct(CardMaker& maker, const Request& req, const ProductInfo& prod
         return done(std::move(r));
     }
     r.rangeable = true;
-    maker.get(tag, costOf(q), [q] { return make(q); },
-              [r = std::move(r), type = mimeType(product), done = std::move(done)](const Made& made) mutable {
-                  switch (made.kind) {
-                  case Made::Kind::Ready: r.content(made.bytes, type); return done(std::move(r));
-                  case Made::Kind::Busy: return done(busy(made.retryAfter));
-                  case Made::Kind::Failed: return done(plain(500, "the card could not be made: " + made.problem));
-                  }
-              });
+    maker.get(
+        tag, costOf(q), [q] { return make(q); },
+        [r = std::move(r), type = mimeType(product), done = std::move(done)](const Made& made) mutable {
+            switch (made.kind) {
+            case Made::Kind::Ready: r.content(made.bytes, type); return done(std::move(r));
+            case Made::Kind::Busy: return done(busy(made.retryAfter));
+            case Made::Kind::Failed: return done(plain(500, "the card could not be made: " + made.problem));
+            }
+        });
 }
 
 // The answer to a request read whole; done may be called on another thread.
@@ -377,8 +380,8 @@ public:
     // answered after its answer.
     void stopIfIdle() {
         asio::post(socket_.get_executor(), [self = shared_from_this()] {
-            if (self->phase_ == Phase::Idle || (self->phase_ == Phase::Reading && self->parser_ &&
-                                                !self->parser_->is_header_done()))
+            if (self->phase_ == Phase::Idle ||
+                (self->phase_ == Phase::Reading && self->parser_ && !self->parser_->is_header_done()))
                 self->closeNow();
         });
     }

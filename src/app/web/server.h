@@ -16,14 +16,14 @@ namespace gc::web {
 struct ServerConfig {
     std::string bind = "127.0.0.1";
     int port = 8080;
-    int jobs = 1;                                        // painting threads
-    int networkThreads = 2;                              // threads that read and write every connection
-    std::chrono::milliseconds waitBound{2000};           // beyond this expected wait for a painting, "busy"
-    std::size_t paintingBytes = 160u << 20;              // memory the paintings running at once may take
-    std::size_t cacheBytes = 24u << 20;                  // finished answers kept in memory
-    std::chrono::milliseconds keepAlive{5000};           // an idle connection is closed after it
-    std::chrono::milliseconds requestTime{5000};         // from a request's first byte to its last: else 408
-    std::chrono::milliseconds answerTime{20000};         // for the client to take an answer whole
+    int jobs = 1;                                 // painting threads
+    int networkThreads = 2;                       // threads that read and write every connection
+    std::chrono::milliseconds waitBound{2000};    // beyond this expected wait for a painting, "busy"
+    std::size_t paintingBytes = 160u << 20;       // memory the paintings running at once may take
+    std::size_t cacheBytes = 24u << 20;           // finished answers kept in memory
+    std::chrono::milliseconds keepAlive{5000};    // an idle connection is closed after it
+    std::chrono::milliseconds requestTime{5000};  // from a request's first byte to its last: else 408
+    std::chrono::milliseconds answerTime{20000};  // for the client to take an answer whole
 };
 
 class WebServer {

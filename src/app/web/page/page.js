@@ -114,7 +114,7 @@
   const maxRetries = 5;
   let retries = 0;
   let retrying;
-  picture.addEventListener('error', async () => {
+  async function pictureFailed() {
     const src = picture.getAttribute('src');
     if (!src) return;
     try {
@@ -141,7 +141,8 @@
     } catch {
       status.textContent = 'the card could not be fetched';
     }
-  });
+  }
+  picture.addEventListener('error', pictureFailed);
   picture.addEventListener('load', () => { retries = 0; });
 
   field.addEventListener('input', check);
@@ -195,5 +196,7 @@
 
   if (field.value !== '') check();
   if (greetingField.value !== '') checkGreeting();
-  if (picture.complete) finishAfterPainting();
+  // The picture of a shared link may have failed before this script ran.
+  if (picture.complete && picture.getAttribute('src') && picture.naturalWidth === 0) pictureFailed();
+  else if (picture.complete) finishAfterPainting();
 })();

@@ -58,7 +58,7 @@ build() {
 # bands, whole cards, the batch verb, the desktop window painting while it
 # answers its buttons, the animation (frames encoded while the pass runs) and
 # the web service (connection threads and the painting pool).
-threaded_tests='^(FastScan|StrokeBands|CardRender|PrintScale|Batch|DesktopTest|Animation|WebpAnimation|WebServerTest|WebServerLimits|WebServerLoad|ByteCache|PngEncoder|VectorState)\.'
+threaded_tests='^(FastScan|StrokeBands|CardRender|PrintScale|Batch|DesktopTest|Animation|WebpAnimation|WebServerTest|WebServerLimits|WebServerLoad|ByteCache|PaintPool|PngEncoder|VectorState)\.'
 # Left out under ThreadSanitizer: this one starts the command-line tool (a
 # fork of the multi-threaded test) before it paints in the test process, and
 # after that the tool no longer sees the workers' hand-over through an atomic

@@ -348,11 +348,13 @@ struct WebServer::Impl {
 
     const ServerConfig& config;
     CardMaker& maker;
-    asio::io_context ioc;
-    tcp::acceptor acceptor;
     std::atomic<bool> stopping{false};
+    // Before the context: handlers it still holds when it goes end sessions,
+    // which leave this list.
     std::mutex mutex;
     std::map<Session*, std::weak_ptr<Session>> sessions;
+    asio::io_context ioc;
+    tcp::acceptor acceptor;
 };
 
 // One connection: requests read one at a time (pipelined ones wait in the

@@ -30,8 +30,10 @@ end
 """
 
 
-def wrk(url, connections, seconds, script=None):
+def wrk(url, connections, seconds, script=None, header=None):
     args = ["wrk", "-t", "2" if connections > 1 else "1", "-c", str(connections), "-d", f"{seconds}s", "--latency"]
+    if header:
+        args += ["-H", header]
     with tempfile.NamedTemporaryFile("w", suffix=".lua") as lua:
         if script:
             lua.write(script)
@@ -70,13 +72,16 @@ def main():
     replica = Replica(os.path.join(build, "src", "greetcard-web"), jobs=2)
     try:
         card = replica.url + "card.png?name=ana+novak"
-        get(card)  # in the cache from now on
+        _, headers, _ = get(card)  # in the cache from now on
+        tag = headers["ETag"]
         print("| load (wrk) | connections | answers/s | p50 ms | p99 ms | non-2xx | socket errors |")
         print("|---|---|---|---|---|---|---|")
-        for what, url, c, script in (("cached PNG card", card, 32, None),
-                                     ("/healthz, one kept-alive connection", replica.url + "healthz", 1, None),
-                                     ("uncached PNG cards", replica.url, 8, DISTINCT)):
-            rate, p50, p99, non2xx, errors = wrk(url, c, seconds, script)
+        for what, url, c, script, header in (
+                ("cached PNG card", card, 32, None, None),
+                ("304 (If-None-Match)", card, 32, None, f"If-None-Match: {tag}"),
+                ("/healthz, one kept-alive connection", replica.url + "healthz", 1, None, None),
+                ("uncached PNG cards", replica.url, 8, DISTINCT, None)):
+            rate, p50, p99, non2xx, errors = wrk(url, c, seconds, script, header)
             print(f"| {what} | {c} | {rate:.1f} | {p50:.2f} | {p99:.2f} | {non2xx} | {errors} |", flush=True)
     finally:
         replica.stop()

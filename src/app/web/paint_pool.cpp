@@ -20,13 +20,13 @@ double PaintPool::shareOf(const JobCost& cost) const {
 
 std::chrono::milliseconds PaintPool::expectedWait() const {
     std::lock_guard lock(mutex_);
-    return std::chrono::milliseconds(static_cast<long>(pendingMs_));
+    return std::chrono::milliseconds(static_cast<long>(pendingMs_ * slowness_));
 }
 
 bool PaintPool::trySubmit(std::function<void()> job, JobCost cost, std::chrono::milliseconds* wait) {
     {
         std::lock_guard lock(mutex_);
-        const auto expected = std::chrono::milliseconds(static_cast<long>(pendingMs_));
+        const auto expected = std::chrono::milliseconds(static_cast<long>(pendingMs_ * slowness_));
         if (wait) *wait = expected;
         // An idle pool takes any job, even one longer than the bound.
         if (stopping_ || (pendingMs_ > 0 && expected > waitBound_)) return false;
@@ -67,9 +67,16 @@ void PaintPool::loop() {
             runningBytes_ += job.cost.bytes;
             ++running_;
         }
+        const auto start = std::chrono::steady_clock::now();
         job.fn();
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
         {
             std::lock_guard lock(mutex_);
+            // Short jobs' times are mostly what their estimate leaves out.
+            if (job.cost.time >= std::chrono::milliseconds(50)) {
+                const double ratio = std::clamp(took.count() / static_cast<double>(job.cost.time.count()), 0.25, 20.0);
+                slowness_ = 0.8 * slowness_ + 0.2 * ratio;
+            }
             runningBytes_ -= job.cost.bytes;
             --running_;
             pendingMs_ = std::max(0.0, pendingMs_ - job.share);

@@ -2,7 +2,9 @@
 // A fixed team of painting threads fed from a queue that is bounded by the
 // time it would take, not by its length: a job is refused at once when the
 // work already queued would keep it waiting longer than the bound, and the
-// caller answers "busy" with that wait as Retry-After. A job also says how
+// caller answers "busy" with that wait as Retry-After. Jobs' expected times
+// are scaled by how long the recent ones really took against theirs, so a
+// machine busy with other work admits fewer. A job also says how
 // much memory it takes; jobs start only while what the running ones take
 // stays within the memory budget, so the peak does not grow with the
 // number of painting threads.
@@ -56,6 +58,7 @@ private:
     std::condition_variable ready_;
     std::deque<Job> queue_;
     double pendingMs_ = 0;          // the shares of the queued and running jobs
+    double slowness_ = 1;           // recent jobs' wall time over their expected time
     std::size_t runningBytes_ = 0;  // what the running jobs take
     int running_ = 0;
     bool stopping_ = false;

@@ -28,7 +28,8 @@ packages=(cmake ninja-build g++     # the build (g++ brings the sanitizer runtim
           poppler-utils             # desktop tests: render and take apart a printed PDF page
           desktop-file-utils        # tests/install: desktop-file-validate
           groff-base                # tests/install: formats the manual pages
-          libcpp-httplib-dev        # greetcard-web: the HTTP library
+          libboost-dev              # greetcard-web: Boost.Beast and Boost.Asio, its HTTP layer (headers only)
+          libcpp-httplib-dev        # web tests and bench/greetcard-load: an HTTP client
           nginx-light               # web tests: replicas behind nginx
           chromium chromium-driver python3-selenium  # web tests: the page in a browser
           time                      # bench/whole_process.sh: peak memory
@@ -63,7 +64,7 @@ build() {
 # bands, whole cards, the batch verb, the desktop window painting while it
 # answers its buttons, the animation (frames encoded while the pass runs) and
 # the web service (connection threads and the painting pool).
-threaded_tests='^(FastScan|StrokeBands|CardRender|PrintScale|Batch|DesktopTest|Animation|WebpAnimation|WebServerTest|WebServerLimits|WebServerLoad|ByteCache|PngEncoder|VectorState)\.'
+threaded_tests='^(FastScan|StrokeBands|CardRender|PrintScale|Batch|DesktopTest|Animation|WebpAnimation|WebServerTest|WebServerLimits|WebServerLoad|ByteCache|PaintPool|PngEncoder|VectorState)\.'
 # Left out under ThreadSanitizer: this one starts the command-line tool (a
 # fork of the multi-threaded test) before it paints in the test process, and
 # after that the tool no longer sees the workers' hand-over through an atomic

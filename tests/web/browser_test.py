@@ -1,7 +1,8 @@
 """The page in a real browser (headless chromium driven by selenium) against
 a greetcard-web on loopback: a typed name shows exactly the card that
 greetcard-cli paints, a bad name is told under the field, a shared link opens
-its card, and at 360 px wide nothing overflows. Screenshots are kept in the
+its card, at 360 px wide nothing overflows, and a busy service's card comes
+after the page has asked again. Screenshots are kept in the
 work folder.
 
 usage: browser_test.py GREETCARD_WEB GREETCARD_CLI WORK_DIR"""
@@ -11,6 +12,7 @@ import shutil
 import struct
 import subprocess
 import sys
+import threading
 import time
 
 from selenium import webdriver
@@ -20,7 +22,7 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import WebDriverWait
 
-from services import Replica
+from services import Replica, get
 
 WAIT = 60  # seconds for anything the page does; the machine may be busy
 
@@ -120,6 +122,17 @@ def no_overflow(driver, width):
     assert not over, f"wider than {width} px: {over}"
 
 
+def queue_full(replica):
+    """Two animations, the longest cards, on one painting thread: the wait for
+    a third is past the bound for about the time of one, so it is told busy."""
+    for k in range(2):
+        threading.Thread(target=get, args=(replica.url + f"card.webp?name=filling+{'f' * (k + 1)}",),
+                         daemon=True).start()
+    time.sleep(0.3)
+    status, _, _ = get(replica.url + "card.webp?name=told+busy")
+    assert status == 503, f"the queue was not full: {status}"
+
+
 def main():
     web, cli, work = sys.argv[1:4]
     shutil.rmtree(work, ignore_errors=True)
@@ -180,6 +193,18 @@ def main():
         shown = driver.execute_script("return document.getElementById('picture').getBoundingClientRect().width")
         assert 300 <= shown <= 360, shown
         driver.save_screenshot(os.path.join(work, "page-360.png"))
+
+        # A busy service: the page says the card is queued and asks again
+        # after the Retry-After, until the card comes.
+        busy = Replica(web, jobs=1)
+        try:
+            queue_full(busy)
+            driver.get(busy.url + "?name=queued+card")
+            WebDriverWait(driver, WAIT, poll_frequency=0.05).until(
+                lambda d: d.find_element(By.ID, "status").text.startswith("queued: asking again in "))
+            wait_for_card(driver, "/card.png?name=queued+card")
+        finally:
+            busy.stop()
         driver.quit()
 
         # Without script the form still sends the name and the card shows.

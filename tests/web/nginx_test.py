@@ -1,13 +1,67 @@
 """Two greetcard-web replicas behind nginx with the shipped configuration:
 requests spread over both, a repeated card comes from nginx's cache without
-reaching a replica, and with one replica killed the other answers all.
+reaching a replica, a request hidden in the body of another changes no cached
+card, and with one replica killed the other answers all.
 
 usage: nginx_test.py GREETCARD_WEB NGINX_CONF WORK_DIR"""
 import os
 import shutil
+import socket
 import sys
+import threading
 
 from services import LOOPBACK, behind_nginx, get
+
+
+def raw(port, request, seconds=5):
+    """What nginx sends back to bytes sent as given, until it closes."""
+    with socket.create_connection((LOOPBACK, port), timeout=seconds) as s:
+        s.sendall(request)
+        data = b""
+        try:
+            while chunk := s.recv(65536):
+                data += chunk
+        except socket.timeout:
+            pass
+        return data
+
+
+def smuggling(port, replicas):
+    """A stranger hides a request for a card of their own in the body of a GET
+    (with a length, or chunked), and a visitor asks for a card not cached yet
+    right after; then again, from the cache. Every card nginx gives is the
+    card of its address."""
+    hidden = b"GET /card.png?name=smuggled&scale=4 HTTP/1.1\r\nHost: x\r\n\r\n"
+    bodies = [b"Content-Length: %d\r\n\r\n%s" % (len(hidden), hidden),
+              b"Transfer-Encoding: chunked\r\n\r\n%x\r\n%s\r\n0\r\n\r\n" % (len(hidden), hidden)]
+    seen = {}
+
+    def visit(path):
+        status, headers, body = get(f"http://{LOOPBACK}:{port}/{path}")
+        assert status == 200 and headers["X-Cache-Status"] == "MISS", (path, status, dict(headers))
+        seen[path] = body
+
+    for k in range(4):
+        raw(port, b"GET /healthz HTTP/1.1\r\nHost: x\r\nConnection: close\r\n" + bodies[k % 2])
+        # Two visitors at once: one of them is sent to the stranger's replica.
+        visitors = [threading.Thread(target=visit, args=(f"card.png?name=visitor+{'v' * (2 * k + j + 1)}",))
+                    for j in range(2)]
+        for v in visitors:
+            v.start()
+        for v in visitors:
+            v.join()
+    assert len(seen) == 8, "a visitor was not answered"
+    for path, body in seen.items():
+        _, _, direct = get(replicas[0].url + path)
+        status, headers, cached = get(f"http://{LOOPBACK}:{port}/{path}")
+        assert status == 200 and headers["X-Cache-Status"] == "HIT", (path, status, dict(headers))
+        assert body == direct and cached == direct, f"{path} is not the card of its address"
+    # A body on a card's request: answered, but neither kept nor taken from the cache.
+    with_body = raw(port, b"GET /card.png?name=with+a+body HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\n"
+                    b"Connection: close\r\n\r\nabc")
+    assert b"X-Cache-Status: BYPASS" in with_body, with_body[:400]
+    status, headers, _ = get(f"http://{LOOPBACK}:{port}/card.png?name=with+a+body")
+    assert status == 200 and headers["X-Cache-Status"] == "MISS", dict(headers)
 
 
 def main():
@@ -42,6 +96,8 @@ def main():
         status, _, direct = get(replicas[0].url + "card.png?name=behind+nginx")
         assert status == 200 and direct == body1
 
+        smuggling(port, replicas)
+
         # Failover: one replica gone, every request is still answered.
         replicas[0].kill()
         alive = f"{LOOPBACK}:{replicas[1].port}"
@@ -55,7 +111,7 @@ def main():
         replicas[1].kill()
         status, headers, body = get(card)
         assert status == 200 and headers["X-Cache-Status"] == "HIT" and body == body1
-        print("nginx: spread over both replicas, HIT from the cache, failover answered every request")
+        print("nginx: spread over both replicas, HIT from the cache, no smuggled card, failover answered every request")
 
 
 if __name__ == "__main__":

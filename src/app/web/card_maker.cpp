@@ -1,46 +1,62 @@
 #include "app/web/card_maker.h"
 
 #include <exception>
+#include <future>
 
 namespace gc::web {
 
-CardMaker::CardMaker(int workers, int queueCapacity, std::size_t cacheBytes)
-    : cache_(cacheBytes), pool_(workers, queueCapacity) {}
+CardMaker::CardMaker(int workers, std::chrono::milliseconds waitBound, std::size_t memoryBudget, std::size_t cacheBytes)
+    : cache_(cacheBytes), pool_(workers, waitBound, memoryBudget) {}
 
-Made CardMaker::get(const std::string& key, std::function<std::string()> work) {
-    std::shared_future<Made> waiting;
+void CardMaker::get(const std::string& key, JobCost cost, std::function<std::string()> work, Done done) {
+    Made answer;
     {
         std::lock_guard lock(mutex_);
         if (Bytes hit = cache_.get(key)) {
             ++counts_.fromCache;
-            return {Made::Kind::Ready, std::move(hit), {}};
-        }
-        if (const auto it = pending_.find(key); it != pending_.end()) {
-            waiting = it->second;
+            answer = {Made::Kind::Ready, std::move(hit), {}, {}};
+        } else if (const auto it = pending_.find(key); it != pending_.end()) {
+            it->second.push_back(std::move(done));
+            return;
         } else {
-            auto promise = std::make_shared<std::promise<Made>>();
-            waiting = promise->get_future().share();
-            const bool queued = pool_.trySubmit([this, key, promise, work = std::move(work)] {
-                Made made;
-                try {
-                    made = {Made::Kind::Ready, std::make_shared<const std::string>(work()), {}};
-                    ++counts_.made;
-                } catch (const std::exception& e) {
-                    made = {Made::Kind::Failed, nullptr, e.what()};
-                }
-                std::lock_guard lock(mutex_);
-                if (made.kind == Made::Kind::Ready) cache_.put(key, made.bytes);
-                pending_.erase(key);
-                promise->set_value(std::move(made));
-            });
-            if (!queued) {
-                ++counts_.busy;
-                return {Made::Kind::Busy, nullptr, {}};
+            std::chrono::milliseconds wait{0};
+            const bool queued = pool_.trySubmit(
+                [this, key, work = std::move(work)] {
+                    Made made;
+                    try {
+                        made = {Made::Kind::Ready, std::make_shared<const std::string>(work()), {}, {}};
+                        ++counts_.made;
+                    } catch (const std::exception& e) {
+                        made = {Made::Kind::Failed, nullptr, e.what(), {}};
+                    }
+                    std::vector<Done> waiting;
+                    {
+                        std::lock_guard lock(mutex_);
+                        if (made.kind == Made::Kind::Ready) cache_.put(key, made.bytes);
+                        waiting = std::move(pending_[key]);
+                        pending_.erase(key);
+                    }
+                    for (const Done& d : waiting) d(made);
+                },
+                cost, &wait);
+            if (queued) {
+                pending_[key].push_back(std::move(done));
+                return;
             }
-            pending_.emplace(key, waiting);
+            ++counts_.busy;
+            // Come back when about half of what is queued now has been painted.
+            const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(wait / 2).count();
+            answer = {Made::Kind::Busy, nullptr, {}, std::chrono::seconds(std::max<long>(1, seconds))};
         }
     }
-    return waiting.get();
+    done(answer);
+}
+
+Made CardMaker::getNow(const std::string& key, JobCost cost, std::function<std::string()> work) {
+    auto promise = std::make_shared<std::promise<Made>>();
+    auto future = promise->get_future();
+    get(key, cost, std::move(work), [promise](const Made& m) { promise->set_value(m); });
+    return future.get();
 }
 
 }  // namespace gc::web

@@ -33,23 +33,20 @@ constexpr auto stopDeadline = std::chrono::milliseconds(4500);
 
 int main(int argc, char** argv) {
     using namespace gc::web;
-    std::vector<std::string> args(argv + 1, argv + argc);
-    for (const std::string& a : args) {
-        if (a == "--help" || a == "-h") {
-            std::cout << webUsageText;
-            return 0;
-        }
-        if (a == "--version") {
-            std::cout << "greetcard-web " << gc::version << '\n';
-            return 0;
-        }
-    }
     WebOptions options;
     try {
-        options = parseWebOptions(args);
+        options = parseWebOptions(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const UsageError& e) {
         report(e.what());
         return 2;
+    }
+    if (options.help) {
+        std::cout << webUsageText;
+        return 0;
+    }
+    if (options.version) {
+        std::cout << "greetcard-web " << gc::version << '\n';
+        return 0;
     }
     // Every card would fail on a date it cannot use: better not to start.
     if (const auto date = gc::readSourceDate(std::getenv("SOURCE_DATE_EPOCH")); !date.problem.empty()) {

@@ -1,7 +1,11 @@
 #include "app/web/options.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <charconv>
+#include <getopt.h>
+#include <iterator>
+#include <set>
 
 namespace gc::web {
 
@@ -16,6 +20,8 @@ Usage:
   --port N      the port, 0 to 65535; 0 takes a free one (default 8080)
   --jobs N      painting threads, 1 to 64 (default: one a processor core)
 
+A value may also follow an '=' (--port=8080); each option may be given once.
+
 Once it accepts connections it prints "listening on http://ADDR:PORT/".
 SIGTERM or SIGINT stops it: no new connections are taken, what is in
 progress is finished, and it exits with status 0.
@@ -24,8 +30,16 @@ Routes (GET and HEAD):
   /?name=NAME                     the page, showing NAME's card
   /card.png?name=NAME[&scale=N]   the card as PNG, N from 1 to 4
   /card.bmp?name=NAME             the card as a 24-bit Windows bitmap
+  /card.webp?name=NAME            the painting as an animated WebP
   /info.json?name=NAME            what the name gives, as greetcard-cli info prints it
   /healthz                        "ok"
+Every route made from a name also takes greeting=TEXT, a greeting of one's
+own instead of the usual wish, as greetcard-cli --greeting does.
+
+A card that would wait more than about 2 s for a painting thread is
+answered 503 with Retry-After; a request must arrive whole within 5 s, with
+a request line and headers of at most 8 KiB each and a body (read and
+thrown away) of at most 8 KiB.
 
 Exit status: 0 stopped by a signal, 1 cannot listen, 2 a mistake in the
 command line.
@@ -38,8 +52,8 @@ int wholeNumber(const std::string& flag, const std::string& text, int least, int
     const char* e = text.data() + text.size();
     const auto res = std::from_chars(text.data(), e, n);
     if (text.empty() || res.ec != std::errc() || res.ptr != e || n < least || n > most)
-        throw UsageError(flag + " needs a whole number from " + std::to_string(least) + " to " +
-                         std::to_string(most) + ", got '" + text + "'");
+        throw UsageError(flag + " needs a whole number from " + std::to_string(least) + " to " + std::to_string(most) +
+                         ", got '" + text + "'");
     return n;
 }
 
@@ -51,25 +65,55 @@ bool isAddress(const std::string& text) {
 }  // namespace
 
 WebOptions parseWebOptions(const std::vector<std::string>& args) {
+    enum : int { Bind = 1000, Port, Jobs, Help, Version };
+    static const option longOptions[] = {
+        {"bind", required_argument, nullptr, Bind}, {"port", required_argument, nullptr, Port},
+        {"jobs", required_argument, nullptr, Jobs}, {"help", no_argument, nullptr, Help},
+        {"version", no_argument, nullptr, Version}, {nullptr, 0, nullptr, 0},
+    };
+    std::vector<std::string> storage{"greetcard-web"};
+    storage.insert(storage.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& s : storage) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(storage.size());
+
     WebOptions o;
-    for (std::size_t k = 0; k < args.size(); ++k) {
-        const std::string& a = args[k];
-        const auto value = [&]() -> const std::string& {
-            if (k + 1 >= args.size()) throw UsageError(a + " needs a value (see --help)");
-            return args[++k];
-        };
-        if (a == "--bind") {
-            o.bind = value();
+    std::set<int> seen;
+    opterr = 0;  // the messages are ours
+    optind = 0;  // a fresh scan (glibc)
+    for (;;) {
+        const int c = getopt_long(argc, argv.data(), "+:h", longOptions, nullptr);
+        if (c == -1) break;
+        // The option as it was written, without a value given with '='.
+        const std::string written = std::string(argv[optind - 1]).substr(0, std::string(argv[optind - 1]).find('='));
+        if (c == '?') {
+            if (optopt >= Bind) throw UsageError(written + " takes no value (see --help)");
+            if (optopt != 0)
+                throw UsageError("unknown option '-" + std::string(1, static_cast<char>(optopt)) + "' (see --help)");
+            throw UsageError("unknown option '" + written + "' (see --help)");
+        }
+        if (c == ':') throw UsageError(written + " needs a value (see --help)");
+        const int key = c == 'h' ? Help : c;
+        if (!seen.insert(key).second) {
+            const auto* it = std::find_if(std::begin(longOptions), std::end(longOptions),
+                                          [key](const option& opt) { return opt.val == key; });
+            throw UsageError(std::string("--") + it->name + " is given more than once");
+        }
+        switch (key) {
+        case Bind:
+            o.bind = optarg;
             if (!isAddress(o.bind))
                 throw UsageError("--bind needs an IPv4 or IPv6 address such as 127.0.0.1 or ::1, got '" + o.bind + "'");
-        } else if (a == "--port") {
-            o.port = wholeNumber(a, value(), 0, 65535);
-        } else if (a == "--jobs") {
-            o.jobs = wholeNumber(a, value(), 1, maxWebJobs);
-        } else {
-            throw UsageError("unknown option '" + a + "' (see --help)");
+            break;
+        case Port: o.port = wholeNumber("--port", optarg, 0, 65535); break;
+        case Jobs: o.jobs = wholeNumber("--jobs", optarg, 1, maxWebJobs); break;
+        case Help: o.help = true; break;
+        case Version: o.version = true; break;
+        default: break;
         }
     }
+    if (optind < argc) throw UsageError("unexpected argument '" + std::string(argv[optind]) + "' (see --help)");
     return o;
 }
 

@@ -1,5 +1,6 @@
 #include "app/web/page.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QUrlQuery>
 #include <array>
@@ -77,19 +78,42 @@ std::string pageHtml(const PageContent& content) {
         {"{{alt}}", showCard ? htmlEscape(captionText(name, content.greeting)) : ""},
         {"{{pngFile}}", htmlEscape(cli::cardFileName(name, "png"))},
         {"{{bmpFile}}", htmlEscape(cli::cardFileName(name, "bmp"))},
+        {"{{styleAddress}}", assetForPath("/style.css")->address},
+        {"{{scriptAddress}}", assetForPath("/page.js")->address},
     };
     std::string html = pageTemplate();
     for (const auto& [key, value] : fields) html = replaceAll(std::move(html), key, value);
     return html;
 }
 
-const Asset* assetForPath(std::string_view path) {
-    static const std::array<std::pair<std::string_view, Asset>, 2> assets{{
-        {"/style.css", {resource(":/web/style.css"), "text/css; charset=utf-8"}},
-        {"/page.js", {resource(":/web/page.js"), "text/javascript; charset=utf-8"}},
+namespace {
+
+Asset asset(const char* stem, const char* extension, const char* mimeType) {
+    std::string bytes = resource((std::string(":/web/") + stem + '.' + extension).c_str());
+    const std::string hash = QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Sha256)
+                                 .toHex()
+                                 .left(12)
+                                 .toStdString();
+    return {std::move(bytes), mimeType, std::string("/") + stem + '.' + hash + '.' + extension};
+}
+
+const std::array<std::pair<std::string_view, Asset>, 2>& assets() {
+    static const std::array<std::pair<std::string_view, Asset>, 2> all{{
+        {"/style.css", asset("style", "css", "text/css; charset=utf-8")},
+        {"/page.js", asset("page", "js", "text/javascript; charset=utf-8")},
     }};
-    for (const auto& [p, asset] : assets)
-        if (p == path) return &asset;
+    return all;
+}
+
+}  // namespace
+
+const Asset* assetForPath(std::string_view path, bool* versioned) {
+    for (const auto& [plain, asset] : assets()) {
+        if (path == asset.address || path == plain) {
+            if (versioned) *versioned = path == asset.address;
+            return &asset;
+        }
+    }
     return nullptr;
 }
 

@@ -14,12 +14,16 @@ struct PageContent {
 
 std::string pageHtml(const PageContent& content);
 
-// A file served as it is: "/style.css", "/page.js".
+// A file served as it is, under an address that names its content
+// ("/style.0123abcd.css": the same address is the same bytes for good) and,
+// for pages from before that, under its plain name ("/style.css").
 struct Asset {
     std::string bytes;
     const char* mimeType;
+    std::string address;  // the one that names the content
 };
-const Asset* assetForPath(std::string_view path);
+// The asset at path; *versioned says whether path was the content's address.
+const Asset* assetForPath(std::string_view path, bool* versioned = nullptr);
 
 std::string htmlEscape(std::string_view text);
 

@@ -32,6 +32,41 @@ std::string_view trim(std::string_view s) {
 
 }  // namespace
 
+std::string percentDecode(std::string_view text, bool plusIsSpace) {
+    const auto hex = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        const char c = text[k];
+        if (c == '%' && k + 2 < text.size() && hex(text[k + 1]) >= 0 && hex(text[k + 2]) >= 0) {
+            out += static_cast<char>(hex(text[k + 1]) * 16 + hex(text[k + 2]));
+            k += 2;
+        } else {
+            out += plusIsSpace && c == '+' ? ' ' : c;
+        }
+    }
+    return out;
+}
+
+QueryParams decodeQuery(std::string_view query) {
+    QueryParams params;
+    while (!query.empty()) {
+        const std::size_t amp = query.find('&');
+        const std::string_view item = query.substr(0, amp);
+        query = amp == std::string_view::npos ? std::string_view{} : query.substr(amp + 1);
+        if (item.empty()) continue;
+        const std::size_t eq = item.find('=');
+        params.emplace_back(percentDecode(item.substr(0, eq), true),
+                            eq == std::string_view::npos ? std::string() : percentDecode(item.substr(eq + 1), true));
+    }
+    return params;
+}
+
 const ProductInfo* productForPath(std::string_view path) {
     const auto it = std::find_if(std::begin(products), std::end(products),
                                  [path](const ProductInfo& p) { return path == p.path; });

@@ -50,6 +50,13 @@ struct Refusal {
     bool badName = false;  // the name breaks the name rules (the page says so under its field)
 };
 
+// The parameters of a query string ("name=ana+novak&scale=2"), '+' and
+// %XX decoded: a value is everything after the first '=' ("name=ana=bob"
+// is the name "ana=bob"); a malformed %XX is kept as it is.
+QueryParams decodeQuery(std::string_view query);
+// A path's %XX decoded.
+std::string percentDecode(std::string_view text, bool plusIsSpace = false);
+
 std::variant<CardQuery, Refusal> parseQuery(Product product, const QueryParams& params);
 
 // A strong entity tag made of everything that decides the bytes of the

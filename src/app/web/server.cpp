@@ -1,17 +1,32 @@
 #include "app/web/server.h"
 
-#include <httplib.h>
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http.hpp>
 
 #include <QByteArray>
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <charconv>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 #include "app/animation.h"
 #include "app/cli/name_list.h"
 #include "app/headless.h"
 #include "app/info_json.h"
 #include "app/version.h"
-#include "app/web/connection_pool.h"
 #include "app/web/page.h"
 #include "app/web/query.h"
 #include "output/card_notes.h"
@@ -19,12 +34,29 @@
 
 namespace gc::web {
 
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+using error_code = boost::system::error_code;
+using namespace std::chrono_literals;
+
 namespace {
 
 constexpr const char* immutable = "public, max-age=31536000, immutable";
 constexpr const char* pagePolicy =
     "default-src 'self'; img-src 'self'; style-src 'self'; script-src 'self'; object-src 'none'; "
     "base-uri 'none'; form-action 'self'; frame-ancestors 'none'";
+
+// What is read of a request: its line and its header fields each up to
+// 8 KiB (414 and 431 beyond), a body up to 8 KiB, read and thrown away (413
+// beyond). The parser stops at twice the first two together.
+constexpr std::size_t maxTargetBytes = 8 * 1024;
+constexpr std::size_t maxFieldBytes = 8 * 1024;
+constexpr std::size_t maxBodyBytes = 8 * 1024;
+constexpr std::uint32_t parserHeaderLimit = 16 * 1024;
+
+// --- what is painted ---------------------------------------------------------
 
 std::string paintCard(const CardQuery& q, ImageFormat format) {
     HeadlessCard headless(*q.name, {}, q.scale);
@@ -51,50 +83,500 @@ std::string make(const CardQuery& q) {
     return infoJson(headless.card(), q.greeting, PictureName::Left);
 }
 
-void plain(httplib::Response& res, int status, const std::string& text) {
-    res.status = status;
-    res.set_content(text + '\n', "text/plain; charset=utf-8");
-    res.set_header("Cache-Control", "no-store");
+// What a painting is expected to take, for admission and the memory budget
+// (measured on the 2-core build machine, see the README): a print card's
+// time and memory grow with scale², an animation encodes its frames.
+JobCost costOf(const CardQuery& q) {
+    const ProductInfo& info = productInfo(q.product);
+    if (!info.image) return {5ms, 4u << 20};
+    if (formatInfo(*info.image).animated) return {1300ms, 48u << 20};
+    const int s2 = q.scale * q.scale;
+    return {std::chrono::milliseconds(65 + 25 * s2), static_cast<std::size_t>(4 + 3 * s2) << 20};
 }
 
-void busy(httplib::Response& res, const char* what = "too many cards are being painted") {
-    plain(res, 503, std::string("busy: ") + what + "; try again in a moment");
-    res.set_header("Retry-After", "1");
+// --- answers -----------------------------------------------------------------
+
+// An answer before it is written. The body is shared (with the cache, for a
+// card) and never copied; a range sends part of it.
+struct Reply {
+    unsigned status = 200;
+    std::vector<std::pair<std::string, std::string>> fields;
+    Bytes body;
+    std::size_t from = 0;
+    std::size_t length = 0;
+    bool close = false;      // the connection ends after it
+    bool rangeable = false;  // a Range may ask for part of it
+
+    void set(const std::string& name, std::string value) {
+        erase(name);
+        fields.emplace_back(name, std::move(value));
+    }
+    void erase(const std::string& name) {
+        fields.erase(std::remove_if(fields.begin(), fields.end(), [&](const auto& f) { return f.first == name; }),
+                     fields.end());
+    }
+    std::string get(const std::string& name) const {
+        for (const auto& [n, v] : fields)
+            if (n == name) return v;
+        return {};
+    }
+    void content(Bytes bytes, const char* type) {
+        body = std::move(bytes);
+        from = 0;
+        length = body->size();
+        set("Content-Type", type);
+    }
+    void content(std::string bytes, const char* type) {
+        content(std::make_shared<const std::string>(std::move(bytes)), type);
+    }
+};
+
+Reply plain(unsigned status, const std::string& text) {
+    Reply r;
+    r.status = status;
+    r.content(text + '\n', "text/plain; charset=utf-8");
+    r.set("Cache-Control", "no-store");
+    return r;
 }
 
-constexpr std::size_t maxHeaderBytes = 8 * 1024;
+Reply closing(Reply r) {
+    r.close = true;
+    return r;
+}
 
-std::size_t headerBytes(const httplib::Request& req) {
+Reply busy(std::chrono::seconds retryAfter) {
+    Reply r = plain(503, "busy: too many cards are being painted; try again in a moment");
+    r.set("Retry-After", std::to_string(retryAfter.count()));
+    return r;
+}
+
+using Request = http::request<http::string_body>;
+
+std::size_t fieldBytes(const Request& req) {
     std::size_t n = 0;
-    for (const auto& [key, value] : req.headers) n += key.size() + value.size() + 4;
+    for (const auto& f : req) n += f.name_string().size() + f.value().size() + 4;
     return n;
+}
+
+std::string_view view(beast::string_view s) { return {s.data(), s.size()}; }
+
+std::optional<std::uint64_t> number(std::string_view s) {
+    std::uint64_t n = 0;
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), n);
+    if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
+    return n;
+}
+
+// One byte range of a whole answer (RFC 9110 14.2): "bytes=A-B", "A-" or
+// "-N"; several ranges or a Range not understood get the whole answer, as
+// does an If-Range that does not name this answer's tag.
+void applyRange(const Request& req, Reply& r) {
+    const std::string_view range = view(req[http::field::range]);
+    if (range.empty() || !r.body) return;
+    const std::string_view ifRange = view(req[http::field::if_range]);
+    if (!ifRange.empty() && ifRange != r.get("ETag")) return;
+    if (range.substr(0, 6) != "bytes=") return;
+    const std::string_view spec = range.substr(6);
+    const std::size_t dash = spec.find('-');
+    if (spec.find(',') != std::string_view::npos || dash == std::string_view::npos) return;
+    const auto a = number(spec.substr(0, dash));
+    const auto b = number(spec.substr(dash + 1));
+    const std::uint64_t size = r.body->size();
+    std::uint64_t first = 0, last = 0;
+    if (spec.substr(0, dash).empty()) {  // the last N bytes
+        if (!b) return;
+        if (*b == 0 || size == 0)
+            first = size;  // unsatisfiable
+        else
+            first = size - std::min<std::uint64_t>(*b, size), last = size - 1;
+    } else {
+        if (!a || (!spec.substr(dash + 1).empty() && (!b || *b < *a))) return;
+        first = *a;
+        last = b ? std::min<std::uint64_t>(*b, size - 1) : size - 1;
+    }
+    if (first >= size) {
+        Reply refused = plain(416, "range not satisfiable");
+        refused.set("Content-Range", "bytes */" + std::to_string(size));
+        r = std::move(refused);
+        return;
+    }
+    r.status = 206;
+    r.from = first;
+    r.length = last - first + 1;
+    r.set("Content-Range", "bytes " + std::to_string(first) + '-' + std::to_string(last) + '/' + std::to_string(size));
+}
+
+// Whether the request line in the buffer ends in a version of the form
+// HTTP/D.D, which the parser refuses unless it is 1.0 or 1.1.
+bool wellFormedVersion(const beast::flat_buffer& buffer) {
+    const auto data = buffer.cdata();
+    const std::string_view seen(static_cast<const char*>(data.data()), data.size());
+    const std::size_t end = seen.find("\r\n");
+    if (end == std::string_view::npos || end < 9) return false;
+    const std::string_view v = seen.substr(end - 9, 9);
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    return v.substr(0, 6) == " HTTP/" && digit(v[6]) && v[7] == '.' && digit(v[8]);
 }
 
 }  // namespace
 
+// --- the routes ----------------------------------------------------------------
+
+namespace {
+
+using Done = std::function<void(Reply)>;
+
+void answerProduct(CardMaker& maker, const Request& req, const ProductInfo& product, std::string_view query,
+                   Done done) {
+    const QueryParams params = decodeQuery(query);
+    const auto parsed = parseQuery(product.product, params);
+    if (const Refusal* refusal = std::get_if<Refusal>(&parsed)) {
+        if (product.product == Product::Page && refusal->badName) {
+            // The page says what is wrong under the field, as its script does.
+            std::string name;
+            for (const auto& [k, v] : params)
+                if (k == "name") name = v;
+            Reply r;
+            r.status = 400;
+            r.content(pageHtml({name, refusal->message, std::nullopt}), "text/html; charset=utf-8");
+            r.set("Content-Security-Policy", pagePolicy);
+            r.set("Cache-Control", "no-store");
+            return done(std::move(r));
+        }
+        return done(plain(400, refusal->message));
+    }
+    const CardQuery& q = std::get<CardQuery>(parsed);
+    const std::string tag = entityTag(q);
+    Reply r;
+    r.set("ETag", tag);
+    // The page is asked again each time (a 304 while it is the same) so that
+    // it always names the script and styles of the running version; what it
+    // shows never changes for its address.
+    r.set("Cache-Control", product.product == Product::Page ? "no-cache" : immutable);
+    if (product.image)
+        r.set("Content-Disposition", "inline; filename=\"" + cli::cardFileName(*q.name, product.extension) + '"');
+    else
+        r.set("Vary", "Accept-Encoding");  // text may go out compressed; pictures never are
+    if (ifNoneMatchHits(view(req[http::field::if_none_match]), tag)) {
+        r.status = 304;
+        return done(std::move(r));
+    }
+    if (q.product == Product::Page) {
+        r.content(pageHtml({q.name, {}, q.greeting}), "text/html; charset=utf-8");
+        r.set("Content-Security-Policy", pagePolicy);
+        return done(std::move(r));
+    }
+    r.rangeable = true;
+    maker.get(
+        tag, costOf(q), [q] { return make(q); },
+        [r = std::move(r), type = mimeType(product), done = std::move(done)](const Made& made) mutable {
+            switch (made.kind) {
+            case Made::Kind::Ready: r.content(made.bytes, type); return done(std::move(r));
+            case Made::Kind::Busy: return done(busy(made.retryAfter));
+            case Made::Kind::Failed: return done(plain(500, "the card could not be made: " + made.problem));
+            }
+        });
+}
+
+// The answer to a request read whole; done may be called on another thread.
+void route(CardMaker& maker, const Request& req, Done done) {
+    const unsigned v = req.version();
+    if (v != 10 && v != 11) return done(closing(plain(505, "HTTP version not supported: use HTTP/1.1")));
+    const std::size_t hosts = req.count(http::field::host);
+    if (hosts > 1 || (v == 11 && hosts == 0))
+        return done(closing(plain(400, "bad request: HTTP/1.1 needs one Host header")));
+    if (req.target().size() > maxTargetBytes)
+        return done(closing(plain(414, "request line too long: at most 8 KiB are read")));
+    if (fieldBytes(req) > maxFieldBytes)
+        return done(closing(plain(431, "request header fields too large: at most 8 KiB are read")));
+    if (req.method() != http::verb::get && req.method() != http::verb::head) {
+        const bool known = req.method() != http::verb::unknown;
+        Reply r = known ? plain(405, "method not allowed: use GET or HEAD")
+                        : plain(501, "method not implemented: use GET or HEAD");
+        r.set("Allow", "GET, HEAD");
+        return done(std::move(r));
+    }
+    const std::string_view target = view(req.target());
+    if (target.empty() || target.front() != '/') return done(closing(plain(400, "bad request: a path is expected")));
+    const std::size_t mark = target.find('?');
+    const std::string path = percentDecode(target.substr(0, mark));
+    const std::string_view query = mark == std::string_view::npos ? std::string_view{} : target.substr(mark + 1);
+
+    if (path == "/healthz") {
+        Reply r;
+        r.content(std::string("ok"), "text/plain; charset=utf-8");
+        r.set("Cache-Control", "no-store");
+        return done(std::move(r));
+    }
+    bool versioned = false;
+    if (const Asset* asset = assetForPath(path, &versioned)) {
+        Reply r;
+        const std::string tag = '"' + asset->address.substr(1) + '"';
+        r.set("ETag", tag);
+        // Under its content's address for good; under its plain name (pages
+        // from before versioned addresses) asked again each time.
+        r.set("Cache-Control", versioned ? immutable : "no-cache");
+        if (ifNoneMatchHits(view(req[http::field::if_none_match]), tag)) {
+            r.status = 304;
+        } else {
+            static const auto shared = [] {
+                std::map<const Asset*, Bytes> m;
+                for (const char* p : {"/style.css", "/page.js"})
+                    m[assetForPath(p)] = std::make_shared<const std::string>(assetForPath(p)->bytes);
+                return m;
+            }();
+            r.content(shared.at(asset), asset->mimeType);
+            r.rangeable = true;
+        }
+        return done(std::move(r));
+    }
+    if (const ProductInfo* product = productForPath(path)) return answerProduct(maker, req, *product, query, done);
+    done(plain(404, "not found: there is nothing at this address"));
+}
+
+}  // namespace
+
+// --- connections ---------------------------------------------------------------
+
+class Session;
+
+struct WebServer::Impl {
+    Impl(const ServerConfig& c, CardMaker& m) : config(c), maker(m), acceptor(asio::make_strand(ioc)) {}
+
+    void accept();
+    void stop();
+
+    const ServerConfig& config;
+    CardMaker& maker;
+    std::atomic<bool> stopping{false};
+    // Before the context: handlers it still holds when it goes end sessions,
+    // which leave this list.
+    std::mutex mutex;
+    std::map<Session*, std::weak_ptr<Session>> sessions;
+    asio::io_context ioc;
+    tcp::acceptor acceptor;
+};
+
+// One connection: requests read one at a time (pipelined ones wait in the
+// buffer, so answers keep their order), each answered whole before the next
+// is read. One timer bounds whatever the connection waits for.
+class Session : public std::enable_shared_from_this<Session> {
+public:
+    Session(tcp::socket socket, WebServer::Impl& server)
+        : socket_(std::move(socket)), timer_(socket_.get_executor()), server_(server) {}
+    ~Session() {
+        std::lock_guard lock(server_.mutex);
+        server_.sessions.erase(this);
+    }
+
+    void start() {
+        {
+            std::lock_guard lock(server_.mutex);
+            server_.sessions[this] = weak_from_this();
+        }
+        asio::dispatch(socket_.get_executor(), [self = shared_from_this()] { self->waitForRequest(); });
+    }
+
+    // On stopping: a connection between requests, or whose request has
+    // not even arrived whole, is closed now; one with a request being
+    // answered after its answer.
+    void stopIfIdle() {
+        asio::post(socket_.get_executor(), [self = shared_from_this()] {
+            if (self->phase_ == Phase::Idle ||
+                (self->phase_ == Phase::Reading && self->parser_ && !self->parser_->is_header_done()))
+                self->closeNow();
+        });
+    }
+
+private:
+    enum class Phase { Idle, Reading, Answering, Writing, Closing, Closed };
+
+    void arm(std::chrono::milliseconds limit) {
+        const unsigned long generation = ++generation_;
+        timer_.expires_after(limit);
+        timer_.async_wait([self = shared_from_this(), generation](error_code ec) {
+            if (!ec && generation == self->generation_) self->onTimeout();
+        });
+    }
+    void disarm() {
+        ++generation_;
+        timer_.cancel();
+    }
+
+    void onTimeout() {
+        error_code ignored;
+        if (phase_ == Phase::Reading) {
+            // The read ends with operation_aborted and the answer is 408.
+            timedOut_ = true;
+            socket_.cancel(ignored);
+        } else {
+            closeNow();
+        }
+    }
+
+    void waitForRequest() {
+        if (server_.stopping) return closeNow();
+        if (buffer_.size() > 0) return readRequest();  // pipelined
+        phase_ = Phase::Idle;
+        arm(server_.config.keepAlive);
+        socket_.async_wait(tcp::socket::wait_read, [self = shared_from_this()](error_code ec) {
+            if (self->phase_ != Phase::Idle) return;
+            if (ec) return self->closeNow();
+            self->readRequest();
+        });
+    }
+
+    void readRequest() {
+        phase_ = Phase::Reading;
+        timedOut_ = false;
+        arm(server_.config.requestTime);
+        parser_.emplace();
+        parser_->header_limit(parserHeaderLimit);
+        parser_->body_limit(maxBodyBytes);
+        http::async_read(socket_, buffer_, *parser_,
+                         [self = shared_from_this()](error_code ec, std::size_t) { self->onRead(ec); });
+    }
+
+    void onRead(error_code ec) {
+        disarm();
+        if (phase_ != Phase::Reading) return;
+        if (timedOut_) return write(closing(plain(408, "request timeout: the request did not arrive in time")));
+        if (ec == http::error::header_limit) {
+            const auto data = buffer_.cdata();
+            const std::string_view seen(static_cast<const char*>(data.data()), data.size());
+            return write(seen.find("\r\n") == std::string_view::npos
+                             ? closing(plain(414, "request line too long: at most 8 KiB are read"))
+                             : closing(plain(431, "request header fields too large: at most 8 KiB are read")));
+        }
+        if (ec == http::error::bad_version && wellFormedVersion(buffer_))
+            return write(closing(plain(505, "HTTP version not supported: use HTTP/1.1")));
+        if (ec == http::error::body_limit) return write(closing(plain(413, "request body too large: at most 8 KiB")));
+        if (ec == http::error::end_of_stream || ec == http::error::partial_message) return closeNow();
+        if (ec && ec.category() == http::make_error_code(http::error::bad_target).category())
+            return write(closing(plain(400, "bad request")));
+        if (ec) return closeNow();  // the network: the client went away
+
+        request_ = parser_->release();
+        parser_.reset();
+        phase_ = Phase::Answering;
+        // The answer may come from a painting thread; it is written from
+        // this connection's strand, and the service runs until it has been.
+        auto work = asio::make_work_guard(server_.ioc);
+        route(server_.maker, request_, [self = shared_from_this(), work = std::move(work)](Reply r) mutable {
+            asio::post(self->socket_.get_executor(), [self, r = std::move(r)]() mutable { self->write(std::move(r)); });
+        });
+    }
+
+    void write(Reply r) {
+        const bool answering = phase_ == Phase::Answering;  // else a request that could not be read
+        const bool head = answering && request_.method() == http::verb::head;
+        if (answering && r.status == 200 && r.rangeable && !head) applyRange(request_, r);
+        if (r.rangeable && (r.status == 200 || r.status == 206)) r.set("Accept-Ranges", "bytes");
+        const bool keep = answering && !r.close && request_.keep_alive() && !server_.stopping;
+
+        response_ = {};
+        response_.result(r.status);
+        response_.version(answering && request_.version() == 10 ? 10 : 11);
+        for (const auto& [name, value] : r.fields) response_.set(name, value);
+        response_.set("X-Content-Type-Options", "nosniff");
+        response_.keep_alive(keep);
+        if (r.status != 304 && r.status != 204) response_.content_length(r.body ? r.length : 0);
+        if (r.body && !head) response_.body() = {r.body->data() + r.from, r.length};
+        body_ = std::move(r.body);
+
+        phase_ = Phase::Writing;
+        arm(server_.config.answerTime);
+        http::async_write(socket_, response_, [self = shared_from_this(), keep](error_code ec, std::size_t) {
+            self->disarm();
+            self->body_.reset();
+            if (self->phase_ != Phase::Writing) return;
+            if (ec) return self->closeNow();
+            if (!keep) return self->closeGracefully();
+            self->waitForRequest();
+        });
+    }
+
+    // The answer has gone; what the client still sends is read and dropped
+    // for a moment, so that closing does not reset the connection before the
+    // client has read the answer.
+    void closeGracefully() {
+        error_code ignored;
+        socket_.shutdown(tcp::socket::shutdown_send, ignored);
+        phase_ = Phase::Closing;
+        arm(1000ms);
+        drain();
+    }
+    void drain() {
+        socket_.async_read_some(asio::buffer(scratch_), [self = shared_from_this()](error_code ec, std::size_t n) {
+            self->drained_ += n;
+            if (self->phase_ != Phase::Closing) return;
+            if (ec || self->drained_ > (1u << 20)) return self->closeNow();
+            self->drain();
+        });
+    }
+
+    void closeNow() {
+        if (phase_ == Phase::Closed) return;
+        phase_ = Phase::Closed;
+        disarm();
+        error_code ignored;
+        socket_.shutdown(tcp::socket::shutdown_both, ignored);
+        socket_.close(ignored);
+    }
+
+    tcp::socket socket_;
+    asio::steady_timer timer_;
+    WebServer::Impl& server_;
+    beast::flat_buffer buffer_;
+    std::optional<http::request_parser<http::string_body>> parser_;
+    Request request_;
+    http::response<http::span_body<const char>> response_;
+    Bytes body_;  // what response_ points into
+    Phase phase_ = Phase::Idle;
+    bool timedOut_ = false;
+    unsigned long generation_ = 0;
+    std::array<char, 4096> scratch_{};
+    std::size_t drained_ = 0;
+};
+
+void WebServer::Impl::accept() {
+    acceptor.async_accept(asio::make_strand(ioc), [this](error_code ec, tcp::socket socket) {
+        if (!acceptor.is_open() || stopping) return;
+        if (!ec) {
+            error_code ignored;
+            // Headers and body go out in one write, and nothing waits for
+            // an acknowledgement before it is sent.
+            socket.set_option(tcp::no_delay(true), ignored);
+            std::make_shared<Session>(std::move(socket), *this)->start();
+            return accept();
+        }
+        // Out of descriptors, say: try again in a moment.
+        auto retry = std::make_shared<asio::steady_timer>(acceptor.get_executor(), 50ms);
+        retry->async_wait([this, retry](error_code) { accept(); });
+    });
+}
+
+void WebServer::Impl::stop() {
+    if (stopping.exchange(true)) return;
+    asio::post(acceptor.get_executor(), [this] {
+        error_code ignored;
+        acceptor.close(ignored);
+    });
+    std::vector<std::shared_ptr<Session>> live;
+    {
+        std::lock_guard lock(mutex);
+        for (const auto& [_, weak] : sessions)
+            if (auto s = weak.lock()) live.push_back(std::move(s));
+    }
+    for (const auto& s : live) s->stopIfIdle();
+}
+
+// --- the service -----------------------------------------------------------------
+
 WebServer::WebServer(ServerConfig config)
     : config_(std::move(config)),
-      http_(std::make_unique<httplib::Server>()),
-      maker_(config_.jobs, config_.queue > 0 ? config_.queue : 4 * config_.jobs, config_.cacheBytes) {
-    const int connections = config_.connections;
-    const int waiting = config_.waitingConnections;
-    ConnectionLimits limits = config_.limits;
-    limits.sendStall = config_.writeTimeout;
-    http_->new_task_queue = [=] { return new ConnectionPool(connections, waiting, limits); };
-    http_->set_read_timeout(config_.readTimeout.count());
-    http_->set_write_timeout(config_.writeTimeout.count());
-    http_->set_keep_alive_timeout(config_.keepAlive.count());
-    http_->set_keep_alive_max_count(100);
-    // Nothing here reads a request body; one that is sent is never read.
-    http_->set_payload_max_length(8 * 1024);
-    // The library would also share the port with another process; a second
-    // service on a port in use must fail instead.
-    http_->set_socket_options([](socket_t sock) {
-        const int yes = 1;
-        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    });
-    routes();
-}
+      maker_(config_.jobs, config_.waitBound, config_.paintingBytes, config_.cacheBytes),
+      impl_(std::make_unique<Impl>(config_, maker_)) {}
 
 WebServer::~WebServer() {
     stop();
@@ -102,17 +584,22 @@ WebServer::~WebServer() {
 }
 
 std::string WebServer::bind() {
-    const bool v6 = config_.bind.find(':') != std::string::npos;
-    http_->set_address_family(v6 ? AF_INET6 : AF_INET);
-    if (config_.port == 0) {
-        port_ = http_->bind_to_any_port(config_.bind);
-        if (port_ < 0) return "cannot listen on " + config_.bind + ": " + std::strerror(errno);
-    } else {
-        if (!http_->bind_to_port(config_.bind, config_.port))
-            return "cannot listen on " + config_.bind + " port " + std::to_string(config_.port) + ": " +
-                   std::strerror(errno);
-        port_ = config_.port;
-    }
+    error_code ec;
+    const auto address = asio::ip::make_address(config_.bind, ec);
+    if (ec) return "cannot listen on " + config_.bind + ": " + ec.message();
+    const tcp::endpoint endpoint(address, static_cast<unsigned short>(config_.port));
+    tcp::acceptor& a = impl_->acceptor;
+    const auto failed = [&] {
+        error_code ignored;
+        a.close(ignored);
+        return "cannot listen on " + config_.bind +
+               (config_.port ? " port " + std::to_string(config_.port) : std::string()) + ": " + ec.message();
+    };
+    if (a.open(endpoint.protocol(), ec)) return failed();
+    a.set_option(tcp::acceptor::reuse_address(true), ec);
+    if (a.bind(endpoint, ec)) return failed();
+    if (a.listen(asio::socket_base::max_listen_connections, ec)) return failed();
+    port_ = a.local_endpoint().port();
     return {};
 }
 
@@ -122,134 +609,15 @@ std::string WebServer::url() const {
 }
 
 void WebServer::run() {
-    http_->listen_after_bind();
+    if (!impl_->stopping) impl_->accept();
+    std::vector<std::thread> more;
+    for (int k = 1; k < std::max(1, config_.networkThreads); ++k) more.emplace_back([this] { impl_->ioc.run(); });
+    impl_->ioc.run();
+    for (std::thread& t : more) t.join();
     // Everything still queued is painted before the threads go.
     maker_.stop();
 }
 
-void WebServer::stop() { http_->stop(); }
-
-void WebServer::answer(const httplib::Request& req, httplib::Response& res) {
-    if (ConnectionPool::shedding()) {
-        busy(res, "too many connections are waiting");
-        res.set_header("Connection", "close");
-        return;
-    }
-    if (req.method != "GET" && req.method != "HEAD") {
-        plain(res, 405, "method not allowed: use GET or HEAD");
-        res.set_header("Allow", "GET, HEAD");
-        // A body may follow that is never read.
-        res.set_header("Connection", "close");
-        return;
-    }
-    if (headerBytes(req) > maxHeaderBytes) {
-        plain(res, 431, "request header fields too large: at most 8 KiB are read");
-        res.set_header("Connection", "close");
-        return;
-    }
-    if (req.path == "/healthz") {
-        res.set_content("ok", "text/plain; charset=utf-8");
-        res.set_header("Cache-Control", "no-store");
-        return;
-    }
-    if (const Asset* asset = assetForPath(req.path)) {
-        const std::string tag = std::string("\"") + version + '-' + req.path.substr(1) + '"';
-        res.set_header("ETag", tag);
-        res.set_header("Cache-Control", "public, max-age=86400");
-        if (ifNoneMatchHits(req.get_header_value("If-None-Match"), tag))
-            res.status = 304;
-        else
-            res.set_content(asset->bytes, asset->mimeType);
-        return;
-    }
-    if (const ProductInfo* product = productForPath(req.path)) {
-        answerProduct(req, res, *product);
-        return;
-    }
-    plain(res, 404, "not found: there is nothing at this address");
-}
-
-void WebServer::answerProduct(const httplib::Request& req, httplib::Response& res, const ProductInfo& product) {
-    const auto parsed = parseQuery(product.product, QueryParams(req.params.begin(), req.params.end()));
-    if (const Refusal* refusal = std::get_if<Refusal>(&parsed)) {
-        if (product.product == Product::Page && refusal->badName) {
-            // The page says what is wrong under the field, as its script does.
-            res.status = 400;
-            res.set_content(pageHtml({req.get_param_value("name"), refusal->message, std::nullopt}),
-                            "text/html; charset=utf-8");
-            res.set_header("Content-Security-Policy", pagePolicy);
-            res.set_header("Cache-Control", "no-store");
-        } else {
-            plain(res, 400, refusal->message);
-        }
-        return;
-    }
-    const CardQuery& q = std::get<CardQuery>(parsed);
-    const std::string tag = entityTag(q);
-    res.set_header("ETag", tag);
-    res.set_header("Cache-Control", q.name ? immutable : "public, max-age=3600");
-    if (product.image)
-        res.set_header("Content-Disposition",
-                       "inline; filename=\"" + cli::cardFileName(*q.name, product.extension) + '"');
-    else
-        res.set_header("Vary", "Accept-Encoding");  // text may go out compressed; pictures never are
-    if (ifNoneMatchHits(req.get_header_value("If-None-Match"), tag)) {
-        res.status = 304;
-        return;
-    }
-    if (q.product == Product::Page) {
-        res.set_content(pageHtml({q.name, {}, q.greeting}), "text/html; charset=utf-8");
-        res.set_header("Content-Security-Policy", pagePolicy);
-        return;
-    }
-    const Made made = maker_.get(tag, [q] { return make(q); });
-    switch (made.kind) {
-    case Made::Kind::Ready:
-        // A copy rather than a stream from the kept bytes: the library
-        // abandons streamed answers when it is told to stop, and an answer
-        // in progress must be finished then.
-        res.set_content(*made.bytes, mimeType(product));
-        break;
-    case Made::Kind::Busy:
-        res.headers.erase("ETag");
-        busy(res);
-        break;
-    case Made::Kind::Failed:
-        res.headers.erase("ETag");
-        plain(res, 500, "the card could not be made: " + made.problem);
-        break;
-    }
-}
-
-void WebServer::routes() {
-    http_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-        guard::requestRead();
-        res.set_header("X-Content-Type-Options", "nosniff");
-        answer(req, res);
-        return httplib::Server::HandlerResponse::Handled;
-    });
-
-    // What the library answers by itself: a request it could not read.
-    const httplib::Server::HandlerWithResponse onError = [](const httplib::Request& req, httplib::Response& res) {
-        if (!res.body.empty() || res.content_length_ > 0) return httplib::Server::HandlerResponse::Unhandled;
-        const bool requestLineRead = !req.method.empty() && req.version.rfind("HTTP/", 0) == 0;
-        if (res.status == 400 && guard::readingRequest() && guard::cut() == GuardCut::TooSlow) {
-            plain(res, 408, "request timeout: the request did not arrive in time");
-        } else if (res.status == 400 && guard::readingRequest() && requestLineRead) {
-            // The headers did not arrive whole: the library refuses a header
-            // line over 8 KiB, the guard more than 16 KiB in all.
-            plain(res, 431, "request header fields too large: at most 8 KiB are read");
-        } else if (res.status == 414) {
-            plain(res, 414, "request line too long: at most 8 KiB are read");
-        } else if (res.status == 413) {
-            plain(res, 413, "request body too large");
-        } else {
-            plain(res, res.status, "bad request");
-        }
-        res.set_header("Connection", "close");
-        return httplib::Server::HandlerResponse::Handled;
-    };
-    http_->set_error_handler(onError);
-}
+void WebServer::stop() { impl_->stop(); }
 
 }  // namespace gc::web

@@ -1,34 +1,29 @@
 #pragma once
-// The web service: routes, caching headers and errors over the HTTP library,
-// painting on a fixed pool.
+// The web service: routes, caching headers and errors over Boost.Beast's
+// HTTP parser and serializer on Boost.Asio, painting on a fixed pool.
+// Connections cost no thread: a few threads run every connection's reads
+// and writes, and a request waiting for its card holds nothing but its
+// buffers.
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <string>
 
 #include "app/web/card_maker.h"
-#include "app/web/connection_guard.h"
-#include "app/web/query.h"
-
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-}  // namespace httplib
 
 namespace gc::web {
 
 struct ServerConfig {
     std::string bind = "127.0.0.1";
     int port = 8080;
-    int jobs = 1;                        // painting threads
-    int queue = 0;                       // waiting paintings; 0 for four a painting thread
-    int connections = 32;                // threads that serve connections
-    int waitingConnections = 64;         // connections waiting for one, beyond which "busy"
-    std::size_t cacheBytes = 24u << 20;  // finished answers kept in memory
-    std::chrono::seconds readTimeout{5};
-    std::chrono::seconds writeTimeout{5};
-    std::chrono::seconds keepAlive{2};
-    ConnectionLimits limits;
+    int jobs = 1;                                 // painting threads
+    int networkThreads = 2;                       // threads that read and write every connection
+    std::chrono::milliseconds waitBound{2000};    // beyond this expected wait for a painting, "busy"
+    std::size_t paintingBytes = 160u << 20;       // memory the paintings running at once may take
+    std::size_t cacheBytes = 24u << 20;           // finished answers kept in memory
+    std::chrono::milliseconds keepAlive{5000};    // an idle connection is closed after it
+    std::chrono::milliseconds requestTime{5000};  // from a request's first byte to its last: else 408
+    std::chrono::milliseconds answerTime{20000};  // for the client to take an answer whole
 };
 
 class WebServer {
@@ -50,14 +45,12 @@ public:
 
     const MakerCounts& counts() const { return maker_.counts(); }
 
-private:
-    void routes();
-    void answer(const httplib::Request& req, httplib::Response& res);
-    void answerProduct(const httplib::Request& req, httplib::Response& res, const ProductInfo& product);
+    struct Impl;  // the network side
 
+private:
     ServerConfig config_;
-    std::unique_ptr<httplib::Server> http_;
     CardMaker maker_;
+    std::unique_ptr<Impl> impl_;
     int port_ = -1;
 };
 

@@ -35,11 +35,9 @@ public:
     static ServerConfig quick() {
         ServerConfig c;
         c.jobs = 2;
-        c.readTimeout = std::chrono::seconds(1);
-        c.writeTimeout = std::chrono::seconds(1);
-        c.keepAlive = std::chrono::seconds(1);
-        c.limits.requestTime = std::chrono::milliseconds(1500);
-        c.limits.answerTime = std::chrono::milliseconds(3000);
+        c.keepAlive = std::chrono::milliseconds(1000);
+        c.requestTime = std::chrono::milliseconds(1500);
+        c.answerTime = std::chrono::milliseconds(3000);
         return c;
     }
 

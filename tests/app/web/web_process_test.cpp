@@ -41,6 +41,10 @@ TEST(WebProcess, BadOptionsExitWith2AndSayWhy) {
         {{"--bind", "localhost"},
          "greetcard-web: --bind needs an IPv4 or IPv6 address such as 127.0.0.1 or ::1, got 'localhost'\n"},
         {{"--verbose"}, "greetcard-web: unknown option '--verbose' (see --help)\n"},
+        {{"--port=70000"}, "greetcard-web: --port needs a whole number from 0 to 65535, got '70000'\n"},
+        {{"--port", "1", "--port=2"}, "greetcard-web: --port is given more than once\n"},
+        {{"--help=3"}, "greetcard-web: --help takes no value (see --help)\n"},
+        {{"--port", "0", "--", "extra"}, "greetcard-web: unexpected argument 'extra' (see --help)\n"},
         {{"--bind", "1.2.3.4\x1b[2J"},
          "greetcard-web: --bind needs an IPv4 or IPv6 address such as 127.0.0.1 or ::1, got '1.2.3.4<U+001B>[2J'\n"},
     };

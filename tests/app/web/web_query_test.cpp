@@ -2,7 +2,13 @@
 // the entity tags and the byte cache.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include "app/web/byte_cache.h"
+#include "app/web/paint_pool.h"
 #include "app/web/query.h"
 #include "output/caption_fit.h"
 
@@ -24,9 +30,14 @@ TEST(WebQuery, ParametersAreCheckedPerRoute) {
         {Product::Png, {}, "missing parameter 'name'"},
         {Product::Info, {{"scale", "1"}}, "unknown parameter 'scale' for /info.json"},
         {Product::Png, {{"name", "a"}, {"scale", "1"}, {"scale", "2"}}, "parameter 'scale' is given more than once"},
-        {Product::Png, {{"name", "a"}, {"scale", "+2"}}, "parameter 'scale' needs a whole number from 1 to 4, got '+2'"},
-        {Product::Png, {{"name", "a"}, {"scale", " 2"}}, "parameter 'scale' needs a whole number from 1 to 4, got ' 2'"},
-        {Product::Png, {{"name", "a"}, {"scale", "99999999999999"}},
+        {Product::Png,
+         {{"name", "a"}, {"scale", "+2"}},
+         "parameter 'scale' needs a whole number from 1 to 4, got '+2'"},
+        {Product::Png,
+         {{"name", "a"}, {"scale", " 2"}},
+         "parameter 'scale' needs a whole number from 1 to 4, got ' 2'"},
+        {Product::Png,
+         {{"name", "a"}, {"scale", "99999999999999"}},
          "parameter 'scale' needs a whole number from 1 to 4, got '99999999999999'"},
         {Product::Png, {{"name", "a"}, {"", "x"}}, "unknown parameter '' for /card.png"},
         {Product::Png, {{"name", "a"}, {"\x1b[2J", "x"}}, "unknown parameter '<U+001B>[2J' for /card.png"},
@@ -87,6 +98,46 @@ TEST(ByteCache, KeepsWithinItsBytesDroppingTheLeastRecentlyUsed) {
     cache.put("a", bytes(2500));  // replacing an entry counts its new size once
     EXPECT_LE(cache.size(), 3000u);
     EXPECT_EQ(cache.get("a")->size(), 2500u);
+}
+
+TEST(WebQuery, AValueIsEverythingAfterTheFirstEquals) {
+    const std::pair<std::string, QueryParams> cases[] = {
+        {"name=ana=bob", {{"name", "ana=bob"}}},
+        {"name=ana+novak&greeting=E=mc2", {{"name", "ana novak"}, {"greeting", "E=mc2"}}},
+        {"greeting=E%3Dmc2%21", {{"greeting", "E=mc2!"}}},
+        {"name", {{"name", ""}}},
+        {"=x&&name=a", {{"", "x"}, {"name", "a"}}},
+        {"name=%zz%4", {{"name", "%zz%4"}}},  // malformed escapes kept as they are
+        {"na%6De=%C4%8D", {{"name", "\xC4\x8D"}}},
+    };
+    for (const auto& [query, params] : cases) EXPECT_EQ(decodeQuery(query), params) << query;
+}
+
+TEST(PaintPool, AdmitsByTheExpectedWaitAndPaintsWithinItsMemory) {
+    using namespace std::chrono_literals;
+    // Two threads, a bound of 1 s, 100 MB for paintings at once.
+    PaintPool pool(2, 1000ms, 100u << 20);
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> running{0}, most{0};
+    const auto job = [&] {
+        const int now = ++running;
+        for (int seen = most; now > seen && !most.compare_exchange_weak(seen, now);) {
+        }
+        released.wait();
+        --running;
+    };
+    const JobCost big{600ms, 60u << 20};  // only one fits the memory at a time
+    std::chrono::milliseconds wait{0};
+    EXPECT_TRUE(pool.trySubmit(job, big, &wait));  // an idle pool takes anything
+    EXPECT_EQ(wait, 0ms);
+    EXPECT_TRUE(pool.trySubmit(job, big, &wait));
+    EXPECT_EQ(wait, 600ms);  // one at a time: its whole time
+    EXPECT_FALSE(pool.trySubmit(job, big, &wait));
+    EXPECT_EQ(wait, 1200ms);
+    release.set_value();
+    pool.stop();
+    EXPECT_EQ(most, 1);  // two threads, but the memory held them to one painting
 }
 
 }  // namespace

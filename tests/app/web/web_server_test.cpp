@@ -292,7 +292,9 @@ TEST_F(WebServerTest, ThePageWorksWithoutScript) {
 
     const auto named = client->Get("/?name=ana+novak");
     ASSERT_TRUE(named);
-    EXPECT_EQ(named->get_header_value("Cache-Control"), "public, max-age=31536000, immutable");
+    // Asked again each time (a 304 while it is the same): it names the
+    // script and styles of the version that serves it.
+    EXPECT_EQ(named->get_header_value("Cache-Control"), "no-cache");
     EXPECT_NE(named->body.find("src=\"/card.webp?name=ana+novak\""), std::string::npos);
     EXPECT_NE(named->body.find("href=\"/card.png?name=ana+novak\" download=\"ana-novak.png\""), std::string::npos);
     EXPECT_NE(named->body.find("alt=\"ana novak, zelim ti veliko srece v letu 2010      www.greetcard.example\""),
@@ -324,9 +326,9 @@ TEST_F(WebServerTest, ThePageWorksWithoutScript) {
 TEST(WebServerLoad, AFullQueueAnswers503WithRetryAfter) {
     ServerConfig config = RunningServer::quick();
     config.jobs = 1;
-    config.queue = 1;
+    config.waitBound = std::chrono::milliseconds(100);
     RunningServer running(config);
-    // More distinct cards at once than one painter and one waiting place take.
+    // More distinct cards at once than one painter gets through in the bound.
     constexpr int requests = 8;
     std::vector<std::future<std::pair<int, std::string>>> answers;
     for (int k = 0; k < requests; ++k) {
@@ -386,10 +388,10 @@ TEST(WebServerLimits, ARequestSentAByteAtATimeIsCutOff) {
 }
 
 TEST(WebServerLimits, AClientThatStopsReadingIsDroppedAndHoldsNoPainter) {
-    // One thread serves connections and one paints: the second request can
-    // only be answered once the first connection has been given up.
+    // One thread serves every connection and one paints: the stuck client
+    // holds neither.
     ServerConfig config = RunningServer::quick();
-    config.connections = 1;
+    config.networkThreads = 1;
     config.jobs = 1;
     RunningServer running(config);
     RawConnection stuck(running.port(), 4096);  // a small window, never read
@@ -403,27 +405,36 @@ TEST(WebServerLimits, AClientThatStopsReadingIsDroppedAndHoldsNoPainter) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
 }
 
-TEST(WebServerLimits, ConnectionsBeyondTheWaitingLineAreToldBusy) {
+TEST(WebServerLimits, IdleAndHalfSentConnectionsHoldNoThread) {
+    // Idle connections cost no thread: with one network thread and hundreds
+    // of connections that send nothing or half a request, a request is
+    // answered at once.
     ServerConfig config = RunningServer::quick();
-    config.connections = 1;
-    config.waitingConnections = 1;
+    config.networkThreads = 1;
+    config.keepAlive = std::chrono::milliseconds(5000);
+    config.requestTime = std::chrono::milliseconds(5000);
     RunningServer running(config);
-    RawConnection stalled(running.port());  // holds the one thread until it times out
-    ASSERT_TRUE(stalled.send("GET /healthz HTTP/1.1\r\nHo"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    const std::string request = "GET /healthz HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
-    RawConnection waiting(running.port());
-    ASSERT_TRUE(waiting.send(request));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    RawConnection beyond(running.port());
-    ASSERT_TRUE(beyond.send(request));
-    std::string toldBusy, served;
-    EXPECT_TRUE(beyond.readUntilClosed(std::chrono::seconds(10), &toldBusy));
-    EXPECT_TRUE(waiting.readUntilClosed(std::chrono::seconds(10), &served));
-    EXPECT_EQ(toldBusy.substr(0, 12), "HTTP/1.1 503");
-    EXPECT_NE(toldBusy.find("Retry-After: 1"), std::string::npos);
-    EXPECT_NE(toldBusy.find("busy: too many connections are waiting"), std::string::npos);
-    EXPECT_EQ(served.substr(0, 12), "HTTP/1.1 200");
+    std::vector<std::unique_ptr<RawConnection>> idle;
+    for (int k = 0; k < 300; ++k) {
+        idle.push_back(std::make_unique<RawConnection>(running.port()));
+        ASSERT_TRUE(idle.back()->connected());
+        if (k % 2) idle.back()->send("GET /healthz HTTP/1.1\r\nHo");
+    }
+    auto client = running.client();
+    const auto start = std::chrono::steady_clock::now();
+    const auto res = client->Get("/healthz");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+}
+
+TEST(WebServerLimits, AHalfSentRequestGets408) {
+    RunningServer running;  // a request must arrive within 1.5 s
+    RawConnection stalled(running.port());
+    ASSERT_TRUE(stalled.send("GET /healthz HTTP/1.1\r\nHost: x\r\nAcc"));
+    std::string answer;
+    EXPECT_TRUE(stalled.readUntilClosed(std::chrono::seconds(5), &answer));
+    EXPECT_EQ(answer.substr(0, 12), "HTTP/1.1 408");
 }
 
 }  // namespace

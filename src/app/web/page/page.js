@@ -77,6 +77,7 @@
     card.hidden = false;
     picture.alt = name + ', ' + (greeting || defaultGreeting);
     status.textContent = 'painting…';
+    retries = 0;
     // Set again, the same painting plays again from its start.
     picture.removeAttribute('src');
     picture.src = src;
@@ -107,16 +108,42 @@
     if (picture.getAttribute('src')) status.textContent = '';
     finishAfterPainting();
   });
-  picture.addEventListener('error', async () => {
-    if (!picture.getAttribute('src')) return;
-    // The service says why in words; show them rather than a broken picture.
+  // A busy service (503) is asked again after its Retry-After, a few times,
+  // while the page says the card is queued; any other failure is told in
+  // the service's own words rather than as a broken picture.
+  const maxRetries = 5;
+  let retries = 0;
+  let retrying;
+  async function pictureFailed() {
+    const src = picture.getAttribute('src');
+    if (!src) return;
     try {
-      const answer = await fetch(picture.src);
+      const answer = await fetch(src, { cache: 'no-store' });
+      if (answer.ok) {  // busy a moment ago, free now
+        picture.removeAttribute('src');
+        picture.src = src;
+        return;
+      }
+      if (answer.status === 503 && retries < maxRetries) {
+        ++retries;
+        const after = Math.min(30, Math.max(1, parseInt(answer.headers.get('Retry-After'), 10) || 1));
+        status.textContent = 'queued: asking again in ' + after + ' s';
+        clearTimeout(retrying);
+        retrying = setTimeout(() => {
+          if (picture.getAttribute('src') !== src) return;
+          status.textContent = 'painting…';
+          picture.removeAttribute('src');
+          picture.src = src;
+        }, after * 1000);
+        return;
+      }
       status.textContent = (await answer.text()).trim() || 'the card could not be painted';
     } catch {
       status.textContent = 'the card could not be fetched';
     }
-  });
+  }
+  picture.addEventListener('error', pictureFailed);
+  picture.addEventListener('load', () => { retries = 0; });
 
   field.addEventListener('input', check);
   greetingField.addEventListener('input', checkGreeting);
@@ -169,5 +196,7 @@
 
   if (field.value !== '') check();
   if (greetingField.value !== '') checkGreeting();
-  if (picture.complete) finishAfterPainting();
+  // The picture of a shared link may have failed before this script ran.
+  if (picture.complete && picture.getAttribute('src') && picture.naturalWidth === 0) pictureFailed();
+  else if (picture.complete) finishAfterPainting();
 })();

@@ -66,7 +66,7 @@ public:
     // The picture at scale 1; a larger card has only its scaled one.
     ImageSurface& picture() { return *picture_; }
     // The picture as drawn, at its scale.
-    const QImage& image() const { return scaled_ ? scaled_->image() : picture_->image(); }
+    const PixelImage& image() const { return scaled_ ? scaled_->image() : picture_->image(); }
 
 private:
     std::unique_ptr<ImageSurface> picture_;

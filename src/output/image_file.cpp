@@ -1,18 +1,16 @@
 #include "output/image_file.h"
 
-#include <QBuffer>
-#include <QFile>
-#include <QImageReader>
-#include <QImageWriter>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "output/bmp_encoder.h"
 #include "output/png_encoder.h"
 #include "output/webp_file.h"
 
@@ -20,26 +18,24 @@ namespace gc {
 
 namespace {
 
-// Encodes into any device. The toolkit writes bitmaps; PNG and WebP are the
-// program's own.
-bool encodeInto(QIODevice& device, const QImage& image, ImageFormat format, const ImageNotes& notes) {
-    const ImageFormatInfo& info = formatInfo(format);
-    if (format == ImageFormat::Png) return writePng(device, image, info.keepsNotes ? notes : ImageNotes{});
-    if (!info.encoder) {
-        const QByteArray still = encodeWebpStill(image);
-        return !still.isEmpty() && device.write(still) == still.size();
+bool encodeInto(ByteSink& out, const PixelImage& image, ImageFormat format, const ImageNotes& notes) {
+    switch (format) {
+    case ImageFormat::Bmp: return writeBmp(out, image);
+    case ImageFormat::Png: return writePng(out, image, formatInfo(format).keepsNotes ? notes : ImageNotes{});
+    case ImageFormat::Webp: {
+        const std::string still = encodeWebpStill(image);
+        return !still.empty() && out.write(still);
     }
-    QImageWriter writer(&device, info.encoder);
-    return writer.write(image);
+    }
+    return false;
 }
 
 }  // namespace
 
-QByteArray encodeImage(const QImage& image, ImageFormat format, const ImageNotes& notes) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!encodeInto(buffer, image, format, notes)) return {};
+std::string encodeImage(const PixelImage& image, ImageFormat format, const ImageNotes& notes) {
+    std::string bytes;
+    StringSink sink(bytes);
+    if (!encodeInto(sink, image, format, notes)) return {};
     return bytes;
 }
 
@@ -108,19 +104,13 @@ namespace {
 
 // Writes straight to a file and keeps the system's reason when a write fails,
 // so that an encoder writing a large image never holds all its bytes.
-class FileDevice final : public QIODevice {
+class FileSink final : public ByteSink {
 public:
-    explicit FileDevice(int fd) : fd_(fd) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
-    bool isSequential() const override { return true; }
+    explicit FileSink(int fd) : fd_(fd) {}
     int error() const { return error_; }
-
-protected:
-    qint64 readData(char*, qint64) override { return -1; }
-    // After a failed write the rest is dropped, yet taken as written: the
-    // encoder finishes quietly and the caller tells the system's reason.
-    qint64 writeData(const char* data, qint64 size) override {
-        if (!error_ && !writeAll(fd_, data, static_cast<std::size_t>(size))) error_ = errno;
-        return size;
+    bool write(const void* data, std::size_t size) override {
+        if (!error_ && !writeAll(fd_, static_cast<const char*>(data), size)) error_ = errno;
+        return !error_;
     }
 
 private:
@@ -130,8 +120,8 @@ private:
 
 // Fills a new temporary file beside the target, then puts it in the target's
 // place. `fill` returns empty or why it failed.
-std::string replaceAtomically(const QString& path, const std::function<std::string(int fd)>& fill) {
-    const Target target = targetOf(QFile::encodeName(path).toStdString());
+std::string replaceAtomically(const std::string& path, const std::function<std::string(int fd)>& fill) {
+    const Target target = targetOf(path);
     if (!target.problem.empty()) return target.problem;
     std::string temporary;
     const int fd = createBeside(target.path, temporary);
@@ -151,38 +141,46 @@ std::string replaceAtomically(const QString& path, const std::function<std::stri
 
 }  // namespace
 
-std::string writeFileAtomically(const QString& path, const QByteArray& bytes) {
+std::string writeFileAtomically(const std::string& path, std::string_view bytes) {
     return replaceAtomically(path, [&bytes](int fd) {
-        return writeAll(fd, bytes.constData(), static_cast<std::size_t>(bytes.size())) ? std::string()
-                                                                                        : systemReason(errno);
+        return writeAll(fd, bytes.data(), bytes.size()) ? std::string() : systemReason(errno);
     });
 }
 
-std::string writeImageFile(const QImage& image, const QString& path, ImageFormat format, const ImageNotes& notes) {
+std::string writeImageFile(const PixelImage& image, const std::string& path, ImageFormat format,
+                           const ImageNotes& notes) {
     return replaceAtomically(path, [&](int fd) {
-        FileDevice device(fd);
-        const bool encoded = encodeInto(device, image, format, notes);
-        // An encoder may not notice that a write failed.
-        if (device.error()) return systemReason(device.error());
+        FileSink sink(fd);
+        const bool encoded = encodeInto(sink, image, format, notes);
+        if (sink.error()) return systemReason(sink.error());
         return encoded ? std::string() : std::string("the image could not be encoded");
     });
 }
 
-ReadImageNotes readImageNotes(const QString& path, std::span<const std::string_view> wanted) {
+ReadImageNotes readImageNotes(const std::string& path, std::span<const std::string_view> wanted) {
     // Opening a pipe would wait for a writer, and a device can be endless.
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {std::nullopt, std::strerror(errno)};
+    if (::stat(path.c_str(), &st) != 0) return {std::nullopt, std::strerror(errno)};
     if (!S_ISREG(st.st_mode)) return {std::nullopt, S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file"};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {std::nullopt, file.errorString().toStdString()};
-    if (file.peek(8) == QByteArray(pngSignature, 8)) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return {std::nullopt, std::strerror(errno)};
+    char head[12] = {};
+    file.read(head, sizeof head);
+    const std::string_view start(head, static_cast<std::size_t>(file.gcount()));
+    file.clear();
+    file.seekg(0);
+    if (start.substr(0, 8) == std::string_view(pngSignature, 8)) {
         PngNotes png = readPngNotes(file, wanted);
         if (!png.problem.empty()) return {std::nullopt, png.problem};
         return {std::move(png.notes), {}};
     }
-    // Other formats keep no notes; they need only be images.
-    QImageReader reader(&file);
-    if (!reader.canRead()) return {std::nullopt, "it is not an image"};
+    // Other images keep no notes a card reads; the file need only be one,
+    // which its first bytes tell.
+    const bool bitmap = start.substr(0, 2) == "BM";
+    const bool webp = start.size() == 12 && start.substr(0, 4) == "RIFF" && start.substr(8, 4) == "WEBP";
+    const bool jpeg = start.substr(0, 3) == "\xFF\xD8\xFF";
+    const bool gif = start.substr(0, 4) == "GIF8";
+    if (!bitmap && !webp && !jpeg && !gif) return {std::nullopt, "it is not an image"};
     return {ImageNotes{}, {}};
 }
 

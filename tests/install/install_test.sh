@@ -45,6 +45,7 @@ files)
         share/man/man1/greetcard-cli.1.gz
         share/man/man1/greetcard-web.1.gz
         share/doc/greetcard/copyright
+        share/doc/greetcard/copyright-caption-font
         share/doc/greetcard/changelog.gz
     )
     for s in "${icon_sizes[@]}"; do

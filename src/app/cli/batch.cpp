@@ -1,5 +1,3 @@
-#include <QDir>
-#include <QFont>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -16,14 +14,11 @@
 #include <unistd.h>
 
 #include "app/animation.h"
+#include "app/card_order.h"
 #include "app/cli/commands.h"
 #include "app/cli/name_list.h"
 #include "app/cli/progress.h"
 #include "app/cli/report.h"
-#include "app/headless.h"
-#include "app/version.h"
-#include "output/card_notes.h"
-#include "output/image_file.h"
 #include "runtime/core_count.h"
 
 namespace gc::cli {
@@ -107,22 +102,10 @@ NamesText readNamesFile(const std::string& file) {
     return text;
 }
 
-std::string paintAndWrite(const std::string& name, const Options& o, const QString& path, ImageFormat format) {
-    try {
-        HeadlessCard headless(name, o.settings);
-        // The workers already keep every core busy with whole cards.
-        headless.card().setThreads(1);
-        headless.card().setGreeting(o.greeting);
-        if (formatInfo(format).animated) {
-            const Animation animation = paintAnimation(headless, o.seconds.value_or(defaultAnimationSeconds));
-            return animation.bytes.isEmpty() ? animation.problem : writeFileAtomically(path, animation.bytes);
-        }
-        headless.card().newpicture();
-        return writeImageFile(headless.picture().image(), path, format,
-                              cardNotes(headless.card().state(), gc::version, o.greeting));
-    } catch (const std::exception& e) {
-        return e.what();
-    }
+std::string paintAndWrite(const std::string& name, const Options& o, const std::string& path, ImageFormat format) {
+    // The workers already keep every core busy with whole cards.
+    const CardOrder order{name, o.greeting, o.settings, 1, format, o.seconds.value_or(defaultAnimationSeconds), 1};
+    return writeCard(order, path);
 }
 
 std::string plural(std::size_t n, const std::string& noun) {
@@ -148,10 +131,9 @@ int runBatch(const Options& o, std::ostream& err, bool terminal) {
         return 1;
     }
 
-    const QDir folder(QString::fromStdString(dir));
     std::vector<std::string> paths;
     for (const BatchName& c : list.cards)
-        paths.push_back(folder.filePath(QString::fromStdString(cardFileName(c.name, o.format))).toStdString());
+        paths.push_back((std::filesystem::path(dir) / cardFileName(c.name, o.format)).string());
     const ImageFormat format = *formatForExtension(o.format);
 
     BatchProgress progress(err, terminal, static_cast<int>(list.cards.size()));
@@ -161,10 +143,6 @@ int runBatch(const Options& o, std::ostream& err, bool terminal) {
         progress.message("greetcard-cli: " + source + " line " + std::to_string(r.line) + " repeats the name of line " +
                          std::to_string(r.firstLine) + "; its card is written once");
 
-    // The caption font is loaded into the font database here, before the
-    // workers share it.
-    captionFont(12);
-
     // A worker holds a card's picture and strokes (some 12 MB); more workers
     // than cores paint no faster and only add to that.
     const int jobs = std::min({o.jobs ? o.jobs : coreCount(), coreCount(), static_cast<int>(list.cards.size())});
@@ -172,7 +150,7 @@ int runBatch(const Options& o, std::ostream& err, bool terminal) {
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
         for (std::size_t k; !interrupted && (k = next++) < list.cards.size();)
-            finished.push({k, paintAndWrite(list.cards[k].name, o, QString::fromStdString(paths[k]), format)});
+            finished.push({k, paintAndWrite(list.cards[k].name, o, paths[k], format)});
         finished.workerDone();
     };
     const InterruptGuard interruptible;

@@ -12,7 +12,7 @@ namespace gc::cli {
 int runInfo(const Options& given, std::ostream& out, std::ostream& err) {
     Options o = given;
     if (o.from) {
-        const ReadImageNotes notes = readImageNotes(QString::fromStdString(*o.from), cardNoteKeys());
+        const ReadImageNotes notes = readImageNotes(*o.from, cardNoteKeys());
         if (!notes.notes) {
             report(err, "cannot read '" + *o.from + "' as a card: " + notes.problem);
             return 2;

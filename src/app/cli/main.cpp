@@ -1,5 +1,4 @@
 // greetcard-cli: the card engine without a window.
-#include <QGuiApplication>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -71,14 +70,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (options.verb == "info") return answering([&](std::ostream& out) { return runInfo(options, out, std::cerr); });
-
-    // The caption needs the toolkit's font machinery; the off-screen platform
-    // gives it without a display, and the same pixels wherever the tool runs.
-    // The tool reports its own errors, so the toolkit's chatter is dropped.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    int qtArgc = 1;
-    QGuiApplication app(qtArgc, argv);
     if (options.verb == "trace") return answering([&](std::ostream& out) { return runTrace(options, out); });
     if (options.verb == "batch") return runBatch(options, std::cerr, isatty(STDERR_FILENO) != 0);
     return runRender(options, std::cerr);

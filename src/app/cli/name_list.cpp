@@ -67,10 +67,4 @@ NamesText readNamesText(int fd, std::size_t maxBytes, std::size_t maxLine) {
     }
 }
 
-std::string cardFileName(const std::string& name, const std::string& extension) {
-    std::string file = name.empty() ? "_empty" : name;
-    std::replace(file.begin(), file.end(), ' ', '-');
-    return file + '.' + extension;
-}
-
 }  // namespace gc::cli

@@ -49,9 +49,5 @@ struct NamesText {
 };
 NamesText readNamesText(int fd, std::size_t maxBytes = maxNamesFileBytes, std::size_t maxLine = maxNamesLineBytes);
 
-// A card's file name in the output folder: the name with its spaces as '-'.
-// The empty name becomes "_empty", which no name can give, since names hold
-// only a-z and spaces.
-std::string cardFileName(const std::string& name, const std::string& extension);
 
 }  // namespace gc::cli

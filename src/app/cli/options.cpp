@@ -178,7 +178,7 @@ Options parseOptions(const std::vector<std::string>& args) {
     o.name = *name;
     if (o.verb == "render" && !o.output) throw UsageError("render needs -o FILE (see --help)");
     if (o.verb == "render" && o.seconds) {
-        const auto format = formatForPath(QString::fromStdString(*o.output));
+        const auto format = formatForPath(*o.output);
         if (format && !formatInfo(*format).animated)
             throw UsageError("--seconds is for animated cards; FILE must end in .webp");
     }

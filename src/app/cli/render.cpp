@@ -1,35 +1,22 @@
 #include <ostream>
 
 #include "app/animation.h"
+#include "app/card_order.h"
 #include "app/cli/commands.h"
 #include "app/cli/report.h"
-#include "app/headless.h"
-#include "app/version.h"
-#include "output/card_notes.h"
-#include "output/image_file.h"
 
 namespace gc::cli {
 
 int runRender(const Options& o, std::ostream& err) {
-    const QString path = QString::fromStdString(*o.output);
+    const std::string& path = *o.output;
     const auto format = formatForPath(path);
     if (!format) {
         report(err, "cannot tell the format of '" + *o.output + "'; the file name must end in " + formatChoices("."));
         return 2;
     }
-    HeadlessCard headless(o.name, o.settings, o.scale);
-    headless.card().setGreeting(o.greeting);
-    std::string problem;
-    if (formatInfo(*format).animated) {
-        const Animation animation = paintAnimation(headless, o.seconds.value_or(defaultAnimationSeconds));
-        problem = animation.bytes.isEmpty() ? animation.problem : writeFileAtomically(path, animation.bytes);
-    } else {
-        headless.card().newpicture();
-        headless.card().releasePassMemory();
-        problem = writeImageFile(headless.image(), path, *format,
-                                 cardNotes(headless.card().state(), version, o.greeting));
-    }
-    if (!problem.empty()) {
+    const CardOrder order{o.name, o.greeting, o.settings, o.scale, *format,
+                          o.seconds.value_or(defaultAnimationSeconds), 0};
+    if (const std::string problem = writeCard(order, path); !problem.empty()) {
         report(err, "cannot write '" + *o.output + "': " + problem);
         return 1;
     }

@@ -1,28 +1,53 @@
 #include "app/web/page.h"
 
-#include <QFile>
-#include <QUrlQuery>
 #include <array>
+#include <cctype>
 #include <stdexcept>
 #include <utility>
 
 #include "app/animation.h"
-#include "app/cli/name_list.h"
+#include "app/card_order.h"
 #include "output/greeting.h"
+
+// The page's files, compiled in from app/web/page by cmake/embed_file.cmake.
+namespace gc {
+extern const unsigned char webIndexHtml[], webStyleCss[], webPageJs[];
+extern const std::size_t webIndexHtml_size, webStyleCss_size, webPageJs_size;
+}  // namespace gc
 
 namespace gc::web {
 
 namespace {
 
-std::string resource(const char* path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) throw std::logic_error(std::string("missing resource ") + path);
-    return file.readAll().toStdString();
+std::string resource(const unsigned char* bytes, std::size_t size) {
+    return std::string(reinterpret_cast<const char*>(bytes), size);
 }
 
 const std::string& pageTemplate() {
-    static const std::string text = resource(":/web/index.html");
+    static const std::string text = resource(webIndexHtml, webIndexHtml_size);
     return text;
+}
+
+// A query value as forms send it: a space as '+', every byte but letters,
+// digits and "-._~" as %XX.
+std::string formEncoded(std::string_view text) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (std::isalnum(c) && c < 0x80) {
+            out += ch;
+        } else if (ch == '-' || ch == '.' || ch == '_' || ch == '~') {
+            out += ch;
+        } else if (ch == ' ') {
+            out += '+';
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
 }
 
 std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
@@ -32,11 +57,9 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
 }
 
 std::string queryFor(const std::string& name, const std::optional<std::string>& greeting) {
-    QUrlQuery q;
-    q.addQueryItem("name", QString::fromStdString(name));
-    if (greeting) q.addQueryItem("greeting", QString::fromStdString(*greeting));
-    // A space as '+', as forms send it; every other special character escaped.
-    return q.query(QUrl::FullyEncoded).replace("%20", "+").toStdString();
+    std::string q = "name=" + formEncoded(name);
+    if (greeting) q += "&greeting=" + formEncoded(*greeting);
+    return q;
 }
 
 }  // namespace
@@ -75,8 +98,8 @@ std::string pageHtml(const PageContent& content) {
         {"{{webp}}", showCard ? htmlEscape("/card.webp?" + q) : ""},
         {"{{bmp}}", showCard ? htmlEscape("/card.bmp?" + q) : ""},
         {"{{alt}}", showCard ? htmlEscape(captionText(name, content.greeting)) : ""},
-        {"{{pngFile}}", htmlEscape(cli::cardFileName(name, "png"))},
-        {"{{bmpFile}}", htmlEscape(cli::cardFileName(name, "bmp"))},
+        {"{{pngFile}}", htmlEscape(cardFileName(name, "png"))},
+        {"{{bmpFile}}", htmlEscape(cardFileName(name, "bmp"))},
     };
     std::string html = pageTemplate();
     for (const auto& [key, value] : fields) html = replaceAll(std::move(html), key, value);
@@ -85,8 +108,8 @@ std::string pageHtml(const PageContent& content) {
 
 const Asset* assetForPath(std::string_view path) {
     static const std::array<std::pair<std::string_view, Asset>, 2> assets{{
-        {"/style.css", {resource(":/web/style.css"), "text/css; charset=utf-8"}},
-        {"/page.js", {resource(":/web/page.js"), "text/javascript; charset=utf-8"}},
+        {"/style.css", {resource(webStyleCss, webStyleCss_size), "text/css; charset=utf-8"}},
+        {"/page.js", {resource(webPageJs, webPageJs_size), "text/javascript; charset=utf-8"}},
     }};
     for (const auto& [p, asset] : assets)
         if (p == path) return &asset;

@@ -4,10 +4,10 @@
 #include <charconv>
 #include <iterator>
 
-#include <QCryptographicHash>
 
 #include "app/version.h"
 #include "output/greeting.h"
+#include "runtime/sha256.h"
 #include "runtime/utf8.h"
 #include "seed/name.h"
 
@@ -86,11 +86,11 @@ std::string entityTag(const CardQuery& q) {
     std::string name = q.name ? "n-" + *q.name : "x";
     std::replace(name.begin(), name.end(), ' ', '_');
     std::string greeting;
-    if (q.greeting)
-        greeting = "-g-" + QCryptographicHash::hash(QByteArray::fromStdString(*q.greeting), QCryptographicHash::Sha256)
-                               .toHex()
-                               .left(32)
-                               .toStdString();
+    if (q.greeting) {
+        Sha256 hash;
+        hash.add(*q.greeting);
+        greeting = "-g-" + hash.finishHex(32);
+    }
     return '"' + std::string(productInfo(q.product).extension) + '-' + version + "-s" + std::to_string(q.scale) +
            '-' + name + greeting + '"';
 }

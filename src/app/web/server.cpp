@@ -2,12 +2,11 @@
 
 #include <httplib.h>
 
-#include <QByteArray>
 #include <algorithm>
 #include <stdexcept>
 
 #include "app/animation.h"
-#include "app/cli/name_list.h"
+#include "app/card_order.h"
 #include "app/headless.h"
 #include "app/info_json.h"
 #include "app/version.h"
@@ -27,20 +26,12 @@ constexpr const char* pagePolicy =
     "base-uri 'none'; form-action 'self'; frame-ancestors 'none'";
 
 std::string paintCard(const CardQuery& q, ImageFormat format) {
-    HeadlessCard headless(*q.name, {}, q.scale);
+    CardOrder order{*q.name, q.greeting, {}, q.scale, format, defaultAnimationSeconds, 0};
     // The pool keeps every core busy with whole cards.
-    headless.card().setThreads(1);
-    headless.card().setGreeting(q.greeting);
-    if (formatInfo(format).animated) {
-        const Animation animation = paintAnimation(headless, defaultAnimationSeconds);
-        if (animation.bytes.isEmpty()) throw std::runtime_error(animation.problem);
-        return animation.bytes.toStdString();
-    }
-    headless.card().newpicture();
-    const QByteArray bytes =
-        encodeImage(headless.image(), format, cardNotes(headless.card().state(), version, q.greeting));
-    if (bytes.isEmpty()) throw std::runtime_error("the card could not be encoded");
-    return bytes.toStdString();
+    order.threads = 1;
+    MadeCard made = makeCard(order);
+    if (!made.problem.empty()) throw std::runtime_error(made.problem);
+    return std::move(made.bytes);
 }
 
 // The bytes of a card or of what a name gives; runs on the painting pool.
@@ -190,7 +181,7 @@ void WebServer::answerProduct(const httplib::Request& req, httplib::Response& re
     res.set_header("Cache-Control", q.name ? immutable : "public, max-age=3600");
     if (product.image)
         res.set_header("Content-Disposition",
-                       "inline; filename=\"" + cli::cardFileName(*q.name, product.extension) + '"');
+                       "inline; filename=\"" + cardFileName(*q.name, product.extension) + '"');
     else
         res.set_header("Vary", "Accept-Encoding");  // text may go out compressed; pictures never are
     if (ifNoneMatchHits(req.get_header_value("If-None-Match"), tag)) {

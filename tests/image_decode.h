@@ -23,7 +23,8 @@ inline std::string fileBytes(const std::string& path) {
 
 namespace detail {
 inline std::uint32_t big(std::string_view b, std::size_t at) {
-    return std::uint32_t{static_cast<std::uint8_t>(b[at])} << 24 | std::uint32_t{static_cast<std::uint8_t>(b[at + 1])} << 16 |
+    return std::uint32_t{static_cast<std::uint8_t>(b[at])} << 24 |
+           std::uint32_t{static_cast<std::uint8_t>(b[at + 1])} << 16 |
            std::uint32_t{static_cast<std::uint8_t>(b[at + 2])} << 8 | static_cast<std::uint8_t>(b[at + 3]);
 }
 inline std::uint32_t little(std::string_view b, std::size_t at, int n) {
@@ -49,7 +50,8 @@ inline PixelImage decodeBmp(std::string_view b) {
     PixelImage out(width, rows);
     for (int y = 0; y < rows; ++y) {
         const std::size_t at = offset + stride * static_cast<std::size_t>(bottomUp ? rows - 1 - y : y);
-        for (int x = 0; x < width; ++x) out.row(y)[x] = 0xFF000000u | little(b, at + 3 * static_cast<std::size_t>(x), 3);
+        for (int x = 0; x < width; ++x)
+            out.row(y)[x] = 0xFF000000u | little(b, at + 3 * static_cast<std::size_t>(x), 3);
     }
     return out;
 }
@@ -84,8 +86,11 @@ inline PixelImage decodePng(std::string_view b) {
         for (std::size_t k = 0; k + 1 < rowBytes; ++k) {
             const int a = k >= static_cast<std::size_t>(channels) ? px[k - channels] : 0;
             const int c = k >= static_cast<std::size_t>(channels) ? up[k - channels] : 0;
-            const int add = row[0] == 1 ? a : row[0] == 2 ? up[k] : row[0] == 3 ? (a + up[k]) / 2
-                          : row[0] == 4 ? detail::paeth(a, up[k], c) : 0;
+            const int add = row[0] == 1   ? a
+                            : row[0] == 2 ? up[k]
+                            : row[0] == 3 ? (a + up[k]) / 2
+                            : row[0] == 4 ? detail::paeth(a, up[k], c)
+                                          : 0;
             px[k] = static_cast<std::uint8_t>(px[k] + add);
         }
         previous.assign(reinterpret_cast<const char*>(px), rowBytes - 1);

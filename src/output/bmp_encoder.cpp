@@ -32,7 +32,8 @@ bool writeBmp(ByteSink& out, const PixelImage& image) {
     putLittle(header, headerBytes, 4);
     putLittle(header, 40, 4);  // the info header's size
     putLittle(header, static_cast<std::uint32_t>(image.width()), 4);
-    putLittle(header, static_cast<std::uint32_t>(image.height()), 4);  // positive: bottom to top
+    // A positive height: the rows go bottom to top.
+    putLittle(header, static_cast<std::uint32_t>(image.height()), 4);
     putLittle(header, 1, 2);   // planes
     putLittle(header, 24, 2);  // bits a pixel
     putLittle(header, 0, 4);   // no compression

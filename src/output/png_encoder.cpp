@@ -72,8 +72,8 @@ void filterRow(const PixelImage& image, int y, std::uint8_t* out) {
     out[0] = subFilter;
     std::uint8_t left[3] = {0, 0, 0};
     for (int x = 0; x < image.width(); ++x) {
-        const std::uint8_t rgb[3] = {static_cast<std::uint8_t>(pixels[x] >> 16), static_cast<std::uint8_t>(pixels[x] >> 8),
-                                     static_cast<std::uint8_t>(pixels[x])};
+        const std::uint8_t rgb[3] = {static_cast<std::uint8_t>(pixels[x] >> 16),
+                                     static_cast<std::uint8_t>(pixels[x] >> 8), static_cast<std::uint8_t>(pixels[x])};
         for (int c = 0; c < 3; ++c) {
             out[1 + 3 * x + c] = static_cast<std::uint8_t>(rgb[c] - left[c]);
             left[c] = rgb[c];

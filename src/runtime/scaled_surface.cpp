@@ -5,7 +5,10 @@
 namespace gc {
 
 ScaledSurface::ScaledSurface(int width, int height, int scale)
-    : width_(width), height_(height), scale_(scale), image_(width * scale, height * scale, opaque(black)),
+    : width_(width),
+      height_(height),
+      scale_(scale),
+      image_(width * scale, height * scale, opaque(black)),
       clearedTo_(black) {}
 
 PixelBuffer ScaledSurface::pixels() {

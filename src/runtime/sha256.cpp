@@ -22,8 +22,7 @@ constexpr std::uint32_t rotr(std::uint32_t x, int n) { return x >> n | x << (32 
 
 }  // namespace
 
-Sha256::Sha256()
-    : h_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19} {}
+Sha256::Sha256() : h_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19} {}
 
 void Sha256::block(const std::uint8_t* p) {
     std::uint32_t w[64];
@@ -37,7 +36,8 @@ void Sha256::block(const std::uint8_t* p) {
     }
     std::uint32_t a = h_[0], b = h_[1], c = h_[2], d = h_[3], e = h_[4], f = h_[5], g = h_[6], h = h_[7];
     for (int t = 0; t < 64; ++t) {
-        const std::uint32_t t1 = h + (rotr(e, 6) ^ rotr(e, 11) ^ rotr(e, 25)) + ((e & f) ^ (~e & g)) + roundConstants[t] + w[t];
+        const std::uint32_t t1 =
+            h + (rotr(e, 6) ^ rotr(e, 11) ^ rotr(e, 25)) + ((e & f) ^ (~e & g)) + roundConstants[t] + w[t];
         const std::uint32_t t2 = (rotr(a, 2) ^ rotr(a, 13) ^ rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
         h = g;
         g = f;
@@ -82,7 +82,8 @@ std::array<std::uint8_t, 32> Sha256::finish() {
     for (int k = 0; k < 8; ++k) length[k] = static_cast<std::uint8_t>(bits >> (56 - 8 * k));
     add(length, 8);
     std::array<std::uint8_t, 32> out;
-    for (int k = 0; k < 32; ++k) out[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(h_[k / 4] >> (24 - 8 * (k % 4)));
+    for (int k = 0; k < 32; ++k)
+        out[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(h_[k / 4] >> (24 - 8 * (k % 4)));
     return out;
 }
 

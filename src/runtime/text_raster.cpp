@@ -98,8 +98,10 @@ struct Run {
 std::vector<Run> directionRuns(const std::vector<char32_t>& text) {
     std::vector<bool> rtl(text.size(), false);
     for (std::size_t k = 0; k < text.size(); ++k) {
-        if (rightToLeft(text[k])) rtl[k] = true;
-        else if (combining(text[k]) && k > 0) rtl[k] = rtl[k - 1];
+        if (rightToLeft(text[k]))
+            rtl[k] = true;
+        else if (combining(text[k]) && k > 0)
+            rtl[k] = rtl[k - 1];
     }
     // Neutrals between two right-to-left characters join them.
     for (std::size_t k = 0; k < text.size();) {
@@ -174,7 +176,8 @@ void paintGlyph(const PixelBuffer& buf, const ClipRect& clip, const FT_Bitmap& b
         if (y < clip.top || y > clip.bottom) continue;
         const unsigned char* coverage = bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch;
         std::uint32_t* out = buf.bits + static_cast<std::ptrdiff_t>(y) * buf.stride;
-        const int from = std::max(0, clip.left - left), to = std::min(static_cast<int>(bitmap.width), clip.right - left + 1);
+        const int from = std::max(0, clip.left - left),
+                  to = std::min(static_cast<int>(bitmap.width), clip.right - left + 1);
         for (int col = from; col < to; ++col)
             if (coverage[col]) out[left + col] = blend(out[left + col], pixel, coverage[col]);
     }

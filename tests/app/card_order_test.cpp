@@ -46,7 +46,8 @@ TEST(CardOrder, AWrongOrderSaysWhatIsWrongAndMakesNothing) {
         {{"ana", std::nullopt, {}, 9, ImageFormat::Bmp, 3, 0}, "scale"},
         {{"ana", std::nullopt, {}, 1, ImageFormat::Webp, 21, 0}, "seconds"},
     };
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("gc-order-" + std::to_string(::getpid()));
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("gc-order-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     for (const auto& r : rows) {
         SCOPED_TRACE(r.says);

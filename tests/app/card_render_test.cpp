@@ -27,7 +27,8 @@ TEST(CardRender, GoldenPictures) {
     } rows[] = {
         {"ana novak", "dfa205f41e8626a5"},
         {"", "6714cef5461ad6e3"},
-        {"zzzzzzzzzzzzzzzzzzzz zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz", "9ecac5fe35c17768"},
+        {"zzzzzzzzzzzzzzzzzzzz zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz",
+         "9ecac5fe35c17768"},
         {"janez", "16d293c78b833fe2"},
     };
     const bool print = std::getenv("GREETCARD_PRINT_GOLDEN") != nullptr;
@@ -101,7 +102,8 @@ TEST(PrintScale, ScaleOneIsTodaysCardAndLargerScalesKeepThePicture) {
     // Shrunk back, most of the picture above the caption agrees with the card.
     long same = 0, all = 0;
     for (int y = 0; y < 480; ++y)
-        for (int x = 0; x < 700; ++x, ++all) same += four.image().pixel(4 * x + 2, 4 * y + 2) == plain.image().pixel(x, y);
+        for (int x = 0; x < 700; ++x, ++all)
+            same += four.image().pixel(4 * x + 2, 4 * y + 2) == plain.image().pixel(x, y);
     EXPECT_GT(same, all * 6 / 10);
 }
 

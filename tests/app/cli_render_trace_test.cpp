@@ -13,9 +13,9 @@
 
 #include "cli_runner.h"
 #include "image_decode.h"
-#include "webp_decode.h"
 #include "render/pipeline.h"
 #include "runtime/number_text.h"
+#include "webp_decode.h"
 
 namespace gc {
 namespace {

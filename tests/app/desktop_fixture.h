@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "app/desktop/form1.h"
-#include "app/desktop/qt_image.h"
 #include "app/desktop/name_dialog.h"
+#include "app/desktop/qt_image.h"
 #include "app/headless.h"
 
 namespace gc::desktop::test {

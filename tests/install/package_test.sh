@@ -90,6 +90,7 @@ control)
     # directly, the Debian package that provides it. The caption's font is
     # compiled in, so its licence travels in the copyright file.
     depends=$(field Depends | tr ',' '\n' | sed -E 's/^ *//; s/ .*//')
+    needs() { grep -qxF "$1" <<<"$depends" || fail "Depends lacks $1 (${2}): $(field Depends)"; }
     grep -qE -- '-dev$' <<<"$depends" && fail "Depends names a development package: $(field Depends)"
     dpkg-deb -x "$f" "$work/root"
     for exe in "$work"/root/usr/bin/*; do

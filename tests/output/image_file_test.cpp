@@ -56,7 +56,8 @@ TEST(ImageFiles, EveryFormatGivesBackThePixels) {
 }
 
 TEST(ImageFiles, NotesAreReadFromCardsAndOtherImagesAreImagesWithoutNotes) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("gc-notes-" + std::to_string(::getpid()));
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("gc-notes-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const auto write = [&](const std::string& file, const std::string& bytes) {
         std::ofstream(dir / file, std::ios::binary) << bytes;
@@ -64,7 +65,8 @@ TEST(ImageFiles, NotesAreReadFromCardsAndOtherImagesAreImagesWithoutNotes) {
     };
     const std::string_view wanted[] = {"greetcard-name"};
     const PixelImage image = pattern(4, 4);
-    const auto png = readImageNotes(write("a.png", encodeImage(image, ImageFormat::Png, {{"greetcard-name", "eva"}})), wanted);
+    const auto png =
+        readImageNotes(write("a.png", encodeImage(image, ImageFormat::Png, {{"greetcard-name", "eva"}})), wanted);
     ASSERT_TRUE(png.notes) << png.problem;
     EXPECT_EQ(*png.notes, (ImageNotes{{"greetcard-name", "eva"}}));
     const struct {

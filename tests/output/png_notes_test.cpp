@@ -69,8 +69,8 @@ TEST(PngNotes, WhatTheImageWriterStoresComesBackExactly) {
 
 TEST(PngNotes, EveryKindOfTextChunkAndLatin1) {
     const std::string body = signature + header + chunk("tEXt", std::string("greetcard-name\0caf\xE9 a\0b", 23)) +
-                            chunk("zTXt", std::string("greetcard-params\0\0", 18) + packed("tip1=2")) +
-                            chunk("IDAT", std::string(100, 'x')) + end;
+                             chunk("zTXt", std::string("greetcard-params\0\0", 18) + packed("tip1=2")) +
+                             chunk("IDAT", std::string(100, 'x')) + end;
     const PngNotes got = readBytes(body);
     EXPECT_EQ(got.problem, "");
     ASSERT_EQ(got.notes.size(), 2u);
@@ -79,7 +79,9 @@ TEST(PngNotes, EveryKindOfTextChunkAndLatin1) {
     EXPECT_EQ(got.notes[1].second, "tip1=2");
 
     const std::string itxt = signature + header +
-                            chunk("iTXt", std::string("greetcard-name\0\1\0en\0name\0", 25) + packed("\xC5\xA1" "a")) + end;
+                             chunk("iTXt", std::string("greetcard-name\0\1\0en\0name\0", 25) + packed("\xC5\xA1"
+                                                                                                      "a")) +
+                             end;
     const PngNotes i = readBytes(itxt);
     EXPECT_EQ(i.problem, "");
     ASSERT_EQ(i.notes.size(), 1u);
@@ -100,7 +102,8 @@ TEST(PngNotes, DamagedAndHostileFilesAreRefusedWithinBounds) {
          "claims 2147483647 bytes, more than the file holds"},
         {"length past 2^31", signature + chunk("tEXt", "x", 0xFFFFFFF0), "more than the file holds"},
         {"no end chunk", signature + header, "ends before its last chunk"},
-        {"a note too long", signature + chunk("tEXt", "greetcard-name" + std::string(1, '\0') + std::string(5000, 'a')) + end,
+        {"a note too long",
+         signature + chunk("tEXt", "greetcard-name" + std::string(1, '\0') + std::string(5000, 'a')) + end,
          "greetcard-name is longer than 4096 bytes"},
         {"a packed note that unpacks to a megabyte",
          signature + chunk("zTXt", std::string("greetcard-name\0\0", 16) + packed(std::string(1 << 20, 'a'))) + end,
@@ -108,7 +111,8 @@ TEST(PngNotes, DamagedAndHostileFilesAreRefusedWithinBounds) {
         {"a packed note that does not unpack",
          signature + chunk("zTXt", std::string("greetcard-name\0\0", 16) + "not zlib at all") + end, "does not unpack"},
         {"a packed note cut short",
-         signature + chunk("zTXt", std::string("greetcard-name\0\0", 16) + packed(std::string(500, 'a')).substr(0, 8)) + end,
+         signature + chunk("zTXt", std::string("greetcard-name\0\0", 16) + packed(std::string(500, 'a')).substr(0, 8)) +
+             end,
          "does not unpack"},
         {"an unknown packing", signature + chunk("zTXt", std::string("greetcard-name\0\7", 16) + packed("a")) + end,
          "unknown way"},
@@ -130,7 +134,7 @@ TEST(PngNotes, ChunksNotAskedForAreSteppedOverUnread) {
     std::string foreign = chunk("tEXt", "Comment" + std::string(1, '\0') + std::string(100000, 'c'));
     foreign[foreign.size() - 1] = 0;
     const std::string body = signature + header + foreign + chunk("tEXt", std::string("greetcard-namex\0a", 17)) +
-                            chunk("tEXt", std::string("greetcard-name\0ana", 18)) + end;
+                             chunk("tEXt", std::string("greetcard-name\0ana", 18)) + end;
     const PngNotes got = readBytes(body);
     EXPECT_EQ(got.problem, "");
     ASSERT_EQ(got.notes.size(), 1u);

@@ -15,8 +15,8 @@
 
 namespace {
 
-// A standard stream the tool was started without keeps its number: the
-// toolkit would otherwise open something there, and the names read from
+// A standard stream the tool was started without keeps its number: a file
+// the tool opens would otherwise get it, and the names read from
 // "standard input" or the CSV written to "standard output" would be another
 // file's. In its place is a descriptor that fails every read (for 0) or
 // write (for 1 and 2), as the closed stream did.

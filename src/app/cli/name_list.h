@@ -49,5 +49,4 @@ struct NamesText {
 };
 NamesText readNamesText(int fd, std::size_t maxBytes = maxNamesFileBytes, std::size_t maxLine = maxNamesLineBytes);
 
-
 }  // namespace gc::cli

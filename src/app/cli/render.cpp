@@ -14,8 +14,8 @@ int runRender(const Options& o, std::ostream& err) {
         report(err, "cannot tell the format of '" + *o.output + "'; the file name must end in " + formatChoices("."));
         return 2;
     }
-    const CardOrder order{o.name, o.greeting, o.settings, o.scale, *format,
-                          o.seconds.value_or(defaultAnimationSeconds), 0};
+    const int seconds = o.seconds.value_or(defaultAnimationSeconds);
+    const CardOrder order{o.name, o.greeting, o.settings, o.scale, *format, seconds, 0};
     if (const std::string problem = writeCard(order, path); !problem.empty()) {
         report(err, "cannot write '" + *o.output + "': " + problem);
         return 1;

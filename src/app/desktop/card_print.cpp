@@ -41,7 +41,8 @@ std::string printCard(QPrinter& printer, const std::string& name) {
     }
     try {
         headless = std::make_unique<HeadlessCard>(
-            name, std::vector<ParamSetting>{}, printScale(target.size(), QSize(pictureWidth, pictureHeight), maxPrintScale));
+            name, std::vector<ParamSetting>{},
+            printScale(target.size(), QSize(pictureWidth, pictureHeight), maxPrintScale));
         headless->card().newpicture();
     } catch (const std::exception& e) {
         painter.end();

@@ -4,7 +4,6 @@
 #include <charconv>
 #include <iterator>
 
-
 #include "app/version.h"
 #include "output/greeting.h"
 #include "runtime/sha256.h"

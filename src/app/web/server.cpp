@@ -180,8 +180,7 @@ void WebServer::answerProduct(const httplib::Request& req, httplib::Response& re
     res.set_header("ETag", tag);
     res.set_header("Cache-Control", q.name ? immutable : "public, max-age=3600");
     if (product.image)
-        res.set_header("Content-Disposition",
-                       "inline; filename=\"" + cardFileName(*q.name, product.extension) + '"');
+        res.set_header("Content-Disposition", "inline; filename=\"" + cardFileName(*q.name, product.extension) + '"');
     else
         res.set_header("Vary", "Accept-Encoding");  // text may go out compressed; pictures never are
     if (ifNoneMatchHits(req.get_header_value("If-None-Match"), tag)) {

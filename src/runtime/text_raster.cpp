@@ -77,8 +77,8 @@ bool rightToLeft(char32_t c) {
 
 // Spaces and punctuation take the direction of what surrounds them.
 bool neutral(char32_t c) {
-    return (c < 0x80 && !((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) ||
-           (c >= 0x2000 && c <= 0x206F) || c == 0xA0;
+    return (c < 0x80 && !((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) || (c >= 0x2000 && c <= 0x206F) ||
+           c == 0xA0;
 }
 
 bool combining(char32_t c) {
@@ -86,39 +86,75 @@ bool combining(char32_t c) {
            (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE20 && c <= 0xFE2F);
 }
 
+bool europeanDigit(char32_t c) { return c >= '0' && c <= '9'; }
+bool arabicDigit(char32_t c) { return (c >= 0x0660 && c <= 0x0669) || (c >= 0x06F0 && c <= 0x06F9); }
+
+// How a character reads: 0 left to right, 1 right to left, 2 a number
+// inside right-to-left text (its digits still left to right).
+enum Level : std::uint8_t { leftToRightLevel = 0, rightToLeftLevel = 1, numberLevel = 2 };
+
 struct Run {
     std::size_t begin, end;
     bool rtl;
 };
 
-// The line's runs in reading order, left to right. A line reads left to
-// right; a run of right-to-left script, with the spaces and punctuation
-// between its words, reads right to left in its place. Combining marks go
-// with the character they follow.
+// The line's runs in the order they stand, left to right. A line reads left
+// to right; a stretch of right-to-left script reads right to left in its
+// place, with the spaces and punctuation between its words and the numbers
+// in it, which keep their digits in order (European digits after
+// right-to-left script, Arabic-Indic digits always). Combining marks go with
+// the character they follow.
 std::vector<Run> directionRuns(const std::vector<char32_t>& text) {
-    std::vector<bool> rtl(text.size(), false);
-    for (std::size_t k = 0; k < text.size(); ++k) {
-        if (rightToLeft(text[k]))
-            rtl[k] = true;
-        else if (combining(text[k]) && k > 0)
-            rtl[k] = rtl[k - 1];
+    const std::size_t n = text.size();
+    std::vector<Level> level(n, leftToRightLevel);
+    std::vector<bool> isNeutral(n, false);
+    bool afterRightToLeft = false;  // the last strong character read right to left
+    for (std::size_t k = 0; k < n; ++k) {
+        const char32_t c = text[k];
+        if (combining(c) && k > 0) {
+            level[k] = level[k - 1];
+            isNeutral[k] = isNeutral[k - 1];
+        } else if (arabicDigit(c) || (europeanDigit(c) && afterRightToLeft)) {
+            level[k] = numberLevel;
+        } else if (rightToLeft(c)) {
+            level[k] = rightToLeftLevel;
+            afterRightToLeft = true;
+        } else if (neutral(c) && !europeanDigit(c)) {
+            isNeutral[k] = true;
+        } else {
+            afterRightToLeft = europeanDigit(c) ? afterRightToLeft : false;
+        }
     }
-    // Neutrals between two right-to-left characters join them.
-    for (std::size_t k = 0; k < text.size();) {
-        if (!neutral(text[k])) {
+    // Neutrals between two right-to-left characters or numbers join them.
+    for (std::size_t k = 0; k < n;) {
+        if (!isNeutral[k]) {
             ++k;
             continue;
         }
         std::size_t end = k;
-        while (end < text.size() && neutral(text[end])) ++end;
-        const bool joined = k > 0 && rtl[k - 1] && end < text.size() && rtl[end];
-        for (std::size_t n = k; n < end; ++n) rtl[n] = joined;
+        while (end < n && isNeutral[end]) ++end;
+        const bool joined = k > 0 && level[k - 1] != leftToRightLevel && end < n && level[end] != leftToRightLevel;
+        for (std::size_t m = k; m < end; ++m) level[m] = joined ? rightToLeftLevel : leftToRightLevel;
         k = end;
     }
     std::vector<Run> runs;
-    for (std::size_t k = 0; k < text.size(); ++k) {
-        if (runs.empty() || runs.back().rtl != rtl[k]) runs.push_back({k, k, rtl[k]});
-        runs.back().end = k + 1;
+    for (std::size_t k = 0; k < n;) {
+        std::size_t end = k + 1;
+        if (level[k] == leftToRightLevel) {
+            while (end < n && level[end] == leftToRightLevel) ++end;
+            runs.push_back({k, end, false});
+        } else {
+            // A right-to-left stretch: its pieces stand in reverse order.
+            while (end < n && level[end] != leftToRightLevel) ++end;
+            std::vector<Run> pieces;
+            for (std::size_t m = k; m < end; ++m) {
+                const bool rtl = level[m] == rightToLeftLevel;
+                if (pieces.empty() || pieces.back().rtl != rtl) pieces.push_back({m, m, rtl});
+                pieces.back().end = m + 1;
+            }
+            runs.insert(runs.end(), pieces.rbegin(), pieces.rend());
+        }
+        k = end;
     }
     return runs;
 }

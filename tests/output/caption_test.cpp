@@ -72,6 +72,11 @@ TEST(CaptionText, ShapedAndMeasuredAsDrawn) {
     drawText(alefRight.buffer(), {0, 0, 199, 29}, 4 + textWidth("\u05d1", 16), 4, 16, white, "\u05d0");
     drawText(alefRight.buffer(), {0, 0, 199, 29}, 4, 4, 16, white, "\u05d1");
     EXPECT_TRUE(word == alefRight);
+    // A number after right-to-left script stands to its left, its digits in
+    // order, as a number in such a sentence is read.
+    EXPECT_TRUE(drawn("\u05d0 12") == drawn("12 \u05d0"));
+    EXPECT_TRUE(drawn("ana, \u0645\u0631\u062d\u0628\u0627 2027") == drawn("ana, 2027 \u0645\u0631\u062d\u0628\u0627"));
+    EXPECT_FALSE(drawn("\u05d0 12") == drawn("\u05d0 21"));
     EXPECT_NE(alef.right, -1);
     EXPECT_NE(bet.right, -1);
     // The width is where the ink ends, give or take the side bearing.

@@ -9,11 +9,11 @@ namespace gc::bench {
 namespace {
 
 void animated(benchmark::State& bs, const char* name) {
-    qsizetype bytes = 0;
+    std::size_t bytes = 0;
     for (auto _ : bs) {
         HeadlessCard headless(name);
         const Animation animation = paintAnimation(headless, defaultAnimationSeconds);
-        if (animation.bytes.isEmpty()) bs.SkipWithError(animation.problem.c_str());
+        if (animation.bytes.empty()) bs.SkipWithError(animation.problem.c_str());
         bytes = animation.bytes.size();
     }
     bs.counters["MB"] = static_cast<double>(bytes) / 1e6;

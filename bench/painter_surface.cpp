@@ -36,7 +36,10 @@ void PainterSurface::drawLine(float x1, float y1, float x2, float y2, Rgb colour
 }
 
 void PainterSurface::print(int x, int y, int points, Rgb colour, std::string_view text) {
-    ImageSurface::printWith(painter_, x, y, points, colour, text);
+    // Text as the program draws it: the yardstick is for the strokes.
+    printText(PixelBuffer{reinterpret_cast<std::uint32_t*>(image_.bits()), image_.width(), image_.height(),
+                          image_.bytesPerLine() / 4},
+              x, y, points, colour, text);
 }
 
 Rgb PainterSurface::point(int x, int y) const {

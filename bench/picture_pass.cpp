@@ -60,7 +60,7 @@ void painted(benchmark::State& bs, const char* name) {
         scanpixels(s, surface, host);
         writegreeting(s, surface, window);
     }
-    benchmark::DoNotOptimize(surface.image().constBits());
+    benchmark::DoNotOptimize(surface.image().bits());
 }
 
 void configure(benchmark::internal::Benchmark* b) {

@@ -26,7 +26,7 @@ void printPass(benchmark::State& bs, int scale) {
 void encode(benchmark::State& bs, ImageFormat format) {
     HeadlessCard headless("ana novak");
     headless.card().newpicture();
-    qsizetype bytes = 0;
+    std::size_t bytes = 0;
     for (auto _ : bs) bytes = encodeImage(headless.image(), format, {{"greetcard-name", "ana novak"}}).size();
     bs.counters["bytes"] = static_cast<double>(bytes);
 }

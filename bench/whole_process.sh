@@ -7,6 +7,10 @@
 #   bench/whole_process.sh [CLI] [RUNS] [NAME] [FORMAT] [SCALE]
 # CLI defaults to build/src/greetcard-cli, RUNS to 15, NAME to "ana novak",
 # FORMAT (bmp, png or webp; webp times the animation) to bmp, SCALE to 1.
+# With BASELINE set to another build's greetcard-cli (the previous commit's,
+# built in its own folder), the same render by that build is timed in the
+# same run, paired with this one run for run (their order alternating), and
+# the ratio of the medians and both peaks are given.
 # Needs GNU time (/usr/bin/time, Debian package "time").
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -34,6 +38,10 @@ esac
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 card="$work/card.$format"
+
+# The same with three decimals, for ratios.
+stats3() { sort -n | awk '{ v[NR] = $1 } END { m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2;
+                                                printf "%.3f %.3f %.3f\n", m, v[1], v[NR] }'; }
 
 # Median, minimum and maximum of numbers, one a line.
 stats() { sort -n | awk '{ v[NR] = $1 } END { m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2;
@@ -73,6 +81,34 @@ if [ "$format" = bmp ] && [ "$scale" = 1 ] && [ -x "$yardstick" ]; then
     done >"$work/pairs"
 fi
 
+# Against the previous build, pair by pair: a busy machine slows both alike.
+baseline=${BASELINE:-}
+if [ -n "$baseline" ]; then
+    [ -x "$baseline" ] || { echo "whole_process.sh: BASELINE '$baseline' is not a program" >&2; exit 2; }
+    "$baseline" render "$name" -o "$work/base.$format" --scale "$scale"
+    timed() {
+        local start end
+        start=$(date +%s%N)
+        "$@"
+        end=$(date +%s%N)
+        echo $(((end - start) / 1000))
+    }
+    for k in $(seq "$runs"); do
+        if [ $((k % 2)) = 0 ]; then
+            b=$(timed "$baseline" render "$name" -o "$work/base.$format" --scale "$scale")
+            n=$(timed "$cli" render "$name" -o "$card" --scale "$scale")
+        else
+            n=$(timed "$cli" render "$name" -o "$card" --scale "$scale")
+            b=$(timed "$baseline" render "$name" -o "$work/base.$format" --scale "$scale")
+        fi
+        echo "$b $n"
+    done >"$work/baseline-pairs"
+    for _ in $(seq "$runs"); do
+        /usr/bin/time -f "%M" -o "$work/used" "$baseline" render "$name" -o "$work/base.$format" --scale "$scale"
+        awk '{ print $1 / 1024 }' "$work/used" >>"$work/base-mib"
+    done
+fi
+
 read -r t_med t_min t_max < <(stats <"$work/ms")
 read -r m_med m_min m_max < <(stats <"$work/mib")
 read -r c_med c_min c_max < <(stats <"$work/cpu")
@@ -87,4 +123,13 @@ if [ -s "$work/pairs" ]; then
     read -r o_med _ < <(awk '{ print $2 / 1000 }' "$work/pairs" | stats)
     printf 'the straightforward way (bench/greetcard-straightforward), interleaved: median %s ms against %s ms, %sx\n' \
         "$y_med" "$o_med" "$(awk -v a="$y_med" -v b="$o_med" 'BEGIN { printf "%.1f", a / b }')"
+fi
+if [ -s "$work/baseline-pairs" ]; then
+    read -r b_med _ < <(awk '{ print $1 / 1000 }' "$work/baseline-pairs" | stats)
+    read -r n_med _ < <(awk '{ print $2 / 1000 }' "$work/baseline-pairs" | stats)
+    read -r r_med r_min r_max < <(awk '{ print $2 / $1 }' "$work/baseline-pairs" | stats3)
+    read -r bm_med _ < <(stats <"$work/base-mib")
+    printf 'against BASELINE (%s), paired: median %s ms against %s ms, %sx (pair ratios: median %s, %s to %s); peak %s MiB against %s MiB\n' \
+        "$baseline" "$n_med" "$b_med" "$(awk -v a="$n_med" -v b="$b_med" 'BEGIN { printf "%.2f", a / b }')" \
+        "$r_med" "$r_min" "$r_max" "$m_med" "$bm_med"
 fi

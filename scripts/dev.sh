@@ -16,10 +16,11 @@ cd "$(dirname "$0")/.."
 
 # Every package here is used by something named beside it.
 packages=(cmake ninja-build g++     # the build (g++ brings the sanitizer runtimes too)
-          qt6-base-dev              # the toolkit: images, fonts, widgets and its test driver
+          qt6-base-dev              # the desktop program: window, screen, printing, clipboard; its test driver
+          libfreetype-dev libharfbuzz-dev  # the caption: rasterising with hinting, and shaping
           libgtest-dev              # tests/
           libbenchmark-dev          # bench/: greetcard-bench
-          fonts-dejavu-core         # the caption's font (GREETCARD_FONT_FILE)
+          fonts-dejavu-core         # the caption's font, compiled in at build time (GREETCARD_FONT_FILE)
           libwebp-dev pkg-config    # animated WebP cards (encoder, and the demuxer in the tests)
           zlib1g-dev                # PNG cards: large prints packed in pieces, and reading packed notes
           libdeflate-dev            # PNG cards: packing a card's rows in one fast call

@@ -2,7 +2,6 @@
 // The painting of a card as an animation: frames taken at chosen yields of
 // its picture pass, each the picture exactly as the window would show it at
 // that row, and the finished card with its caption last.
-#include <QByteArray>
 #include <string>
 #include <vector>
 
@@ -34,7 +33,7 @@ struct FramePlan {
 FramePlan planFrames(int seconds, int yieldCount);
 
 struct Animation {
-    QByteArray bytes;     // the WebP file; empty on failure
+    std::string bytes;    // the WebP file; empty on failure
     std::string problem;  // why, when it failed
     int frames = 0;
 };

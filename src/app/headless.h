@@ -63,10 +63,10 @@ public:
     // The host the card yields to; null (the default) for none. It must
     // outlive the passes run with it.
     void setHost(Host* host) { host_.target = host; }
-    // The picture at scale 1; a larger card has only its scaled one.
-    ImageSurface& picture() { return *picture_; }
-    // The picture as drawn, at its scale.
-    const QImage& image() const { return scaled_ ? scaled_->image() : picture_->image(); }
+    // The picture as drawn, at its scale. (There is no way to the surface at
+    // scale 1 alone: a larger card has none, and a caller that took it drew
+    // nothing above scale 1.)
+    const PixelImage& image() const { return scaled_ ? scaled_->image() : picture_->image(); }
 
 private:
     std::unique_ptr<ImageSurface> picture_;

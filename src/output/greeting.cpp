@@ -32,10 +32,9 @@ std::string captionText(const std::string& name, const std::optional<std::string
 }
 
 void writegreeting(const PictureState& s, Surface& picture, Window& window, const std::optional<std::string>& greeting) {
-    constexpr int points = 12;
     const std::string text = captionText(s.t, greeting);
-    picture.print(captionLeft, captionTop, points, black, text);
-    picture.print(captionLeft + 1, captionTop + 1, points, brightWhite, text);
+    picture.print(captionLeft, captionTop, captionPoints, black, text);
+    picture.print(captionLeft + 1, captionTop + 1, captionPoints, brightWhite, text);
     window.print(1, 1, "*");
 }
 

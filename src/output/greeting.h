@@ -33,6 +33,9 @@ std::optional<std::string> greetingProblem(std::string_view text);
 // one when none is given). An empty greeting leaves the name alone.
 std::string captionText(const std::string& name, const std::optional<std::string>& greeting = std::nullopt);
 
+// The caption's size in points (its width: caption_width.h).
+inline constexpr int captionPoints = 12;
+
 // Writes the caption across the bottom of the picture, black at
 // (captionLeft, captionTop) and bright white one pixel right and down, then
 // "*" at the window's corner.

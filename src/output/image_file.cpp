@@ -1,14 +1,11 @@
 #include "output/image_file.h"
 
-#include <QBuffer>
-#include <QFile>
-#include <QImageReader>
-#include <QImageWriter>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <new>
@@ -16,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "output/bmp_encoder.h"
 #include "output/png_encoder.h"
 #include "output/webp_file.h"
 
@@ -23,26 +21,24 @@ namespace gc {
 
 namespace {
 
-// Encodes into any device. The toolkit writes bitmaps; PNG and WebP are the
-// program's own.
-bool encodeInto(QIODevice& device, const QImage& image, ImageFormat format, const ImageNotes& notes) {
-    const ImageFormatInfo& info = formatInfo(format);
-    if (format == ImageFormat::Png) return writePng(device, image, info.keepsNotes ? notes : ImageNotes{});
-    if (!info.encoder) {
-        const QByteArray still = encodeWebpStill(image);
-        return !still.isEmpty() && device.write(still) == still.size();
+bool encodeInto(ByteSink& out, const PixelImage& image, ImageFormat format, const ImageNotes& notes) {
+    switch (format) {
+    case ImageFormat::Bmp: return writeBmp(out, image);
+    case ImageFormat::Png: return writePng(out, image, formatInfo(format).keepsNotes ? notes : ImageNotes{});
+    case ImageFormat::Webp: {
+        const std::string still = encodeWebpStill(image);
+        return !still.empty() && out.write(still);
     }
-    QImageWriter writer(&device, info.encoder);
-    return writer.write(image);
+    }
+    return false;
 }
 
 }  // namespace
 
-QByteArray encodeImage(const QImage& image, ImageFormat format, const ImageNotes& notes) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!encodeInto(buffer, image, format, notes)) return {};
+std::string encodeImage(const PixelImage& image, ImageFormat format, const ImageNotes& notes) {
+    std::string bytes;
+    StringSink sink(bytes);
+    if (!encodeInto(sink, image, format, notes)) return {};
     return bytes;
 }
 
@@ -143,19 +139,13 @@ bool writeAll(int fd, const char* p, std::size_t n) {
 
 // Writes straight to a file and keeps the system's reason when a write fails,
 // so that an encoder writing a large image never holds all its bytes.
-class FileDevice final : public QIODevice {
+class FileSink final : public ByteSink {
 public:
-    explicit FileDevice(int fd) : fd_(fd) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
-    bool isSequential() const override { return true; }
+    explicit FileSink(int fd) : fd_(fd) {}
     int error() const { return error_; }
-
-protected:
-    qint64 readData(char*, qint64) override { return -1; }
-    // After a failed write the rest is dropped, yet taken as written: the
-    // encoder finishes quietly and the caller tells the system's reason.
-    qint64 writeData(const char* data, qint64 size) override {
-        if (!error_ && !writeAll(fd_, data, static_cast<std::size_t>(size))) error_ = errno;
-        return size;
+    bool write(const void* data, std::size_t size) override {
+        if (!error_ && !writeAll(fd_, static_cast<const char*>(data), size)) error_ = errno;
+        return !error_;
     }
 
 private:
@@ -190,12 +180,11 @@ std::string replaceAtomically(const std::string& path, AtLink link, const std::f
     return problem;
 }
 
-std::string encodeOnto(int fd, const QImage& image, ImageFormat format, const ImageNotes& notes) {
-    if (image.isNull()) return noMemory;  // the toolkit gives an empty image when it has none
-    FileDevice device(fd);
-    const bool encoded = encodeInto(device, image, format, notes);
+std::string encodeOnto(int fd, const PixelImage& image, ImageFormat format, const ImageNotes& notes) {
+    FileSink sink(fd);
+    const bool encoded = encodeInto(sink, image, format, notes);
     // An encoder may not notice that a write failed.
-    if (device.error()) return systemReason(device.error());
+    if (sink.error()) return systemReason(sink.error());
     return encoded ? std::string() : std::string("the image could not be encoded");
 }
 
@@ -209,23 +198,22 @@ void removePartFilesForGood() {
     files.paths.clear();
 }
 
-std::string writeFileAtomically(const std::string& path, const QByteArray& bytes, AtLink link) {
+std::string writeFileAtomically(const std::string& path, std::string_view bytes, AtLink link) {
     return replaceAtomically(path, link, [&bytes](int fd) {
-        return writeAll(fd, bytes.constData(), static_cast<std::size_t>(bytes.size())) ? std::string()
-                                                                                       : systemReason(errno);
+        return writeAll(fd, bytes.data(), bytes.size()) ? std::string() : systemReason(errno);
     });
 }
 
-std::string writeImageFile(const QImage& image, const std::string& path, ImageFormat format, const ImageNotes& notes,
-                           AtLink link) {
+std::string writeImageFile(const PixelImage& image, const std::string& path, ImageFormat format,
+                           const ImageNotes& notes, AtLink link) {
     return replaceAtomically(path, link, [&](int fd) { return encodeOnto(fd, image, format, notes); });
 }
 
-std::string writeImageFile(const QImage& image, const QString& path, ImageFormat format, const ImageNotes& notes) {
-    return writeImageFile(image, QFile::encodeName(path).toStdString(), format, notes);
+std::string writeAllTo(int fd, std::string_view bytes) {
+    return writeAll(fd, bytes.data(), bytes.size()) ? std::string() : systemReason(errno);
 }
 
-std::string writeImageTo(int fd, const QImage& image, ImageFormat format, const ImageNotes& notes) {
+std::string writeImageTo(int fd, const PixelImage& image, ImageFormat format, const ImageNotes& notes) {
     try {
         return encodeOnto(fd, image, format, notes);
     } catch (const std::bad_alloc&) {
@@ -234,38 +222,31 @@ std::string writeImageTo(int fd, const QImage& image, ImageFormat format, const 
 }
 
 ReadImageNotes readImageNotes(const std::string& path, std::span<const std::string_view> wanted) {
-    // Opening a pipe would wait for a writer, and a device can be endless:
-    // only a regular file is read.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return {std::nullopt, std::strerror(errno)};
+    // Opening a pipe would wait for a writer, and a device can be endless.
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
+    if (::stat(path.c_str(), &st) != 0) return {std::nullopt, std::strerror(errno)};
+    if (!S_ISREG(st.st_mode))
         return {std::nullopt, S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file"};
-    }
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return {std::nullopt, file.errorString().toStdString()};
-    }
-    const QByteArray head = file.peek(12);
-    if (head.startsWith(QByteArray(pngSignature, 8))) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return {std::nullopt, std::strerror(errno)};
+    char head[12] = {};
+    file.read(head, sizeof head);
+    const std::string_view start(head, static_cast<std::size_t>(file.gcount()));
+    file.clear();
+    file.seekg(0);
+    if (start.substr(0, 8) == std::string_view(pngSignature, 8)) {
         PngNotes png = readPngNotes(file, wanted);
         if (!png.problem.empty()) return {std::nullopt, png.problem};
         return {std::move(png.notes), {}};
     }
-    // Other formats keep no notes; they need only be images. The program's
-    // own are known by their first bytes, whatever image readers are there.
-    const bool bitmap = head.startsWith("BM");
-    const bool webp = head.startsWith("RIFF") && head.mid(8, 4) == "WEBP";
-    if (bitmap || webp) return {ImageNotes{}, {}};
-    QImageReader reader(&file);
-    if (!reader.canRead()) return {std::nullopt, "it is not an image"};
+    // Other images keep no notes a card reads; the file need only be one,
+    // which its first bytes tell.
+    const bool bitmap = start.substr(0, 2) == "BM";
+    const bool webp = start.size() == 12 && start.substr(0, 4) == "RIFF" && start.substr(8, 4) == "WEBP";
+    const bool jpeg = start.substr(0, 3) == "\xFF\xD8\xFF";
+    const bool gif = start.substr(0, 4) == "GIF8";
+    if (!bitmap && !webp && !jpeg && !gif) return {std::nullopt, "it is not an image"};
     return {ImageNotes{}, {}};
-}
-
-ReadImageNotes readImageNotes(const QString& path, std::span<const std::string_view> wanted) {
-    return readImageNotes(QFile::encodeName(path).toStdString(), wanted);
 }
 
 }  // namespace gc

@@ -2,9 +2,6 @@
 // Turning a picture into the bytes of an image file, and writing bytes to a
 // file all or nothing: they go to a temporary file beside the target, which
 // replaces the target only once it is complete.
-#include <QByteArray>
-#include <QImage>
-#include <QString>
 #include <optional>
 #include <span>
 #include <string>
@@ -12,13 +9,14 @@
 
 #include "output/image_format.h"
 #include "output/png_notes.h"
+#include "runtime/pixel_image.h"
 
 namespace gc {
 
 // The file's bytes; the notes go in where the format keeps them (PNG text
 // chunks). In an animated format this is a still of the one picture. Empty
 // only if the image cannot be encoded at all.
-QByteArray encodeImage(const QImage& image, ImageFormat format, const ImageNotes& notes = {});
+std::string encodeImage(const PixelImage& image, ImageFormat format, const ImageNotes& notes = {});
 
 // What a write does with a symbolic link where its file goes. A file the
 // user named may be a link to the file meant; a file a program names inside
@@ -32,19 +30,18 @@ enum class AtLink { Follow, Refuse };
 // and keeps the link (with AtLink::Refuse, a link is refused). A replaced
 // file keeps its permissions. The path is taken as bytes, whatever their
 // encoding.
-std::string writeFileAtomically(const std::string& path, const QByteArray& bytes, AtLink link = AtLink::Follow);
+std::string writeFileAtomically(const std::string& path, std::string_view bytes, AtLink link = AtLink::Follow);
 
 // As encodeImage then writeFileAtomically, but the encoder writes straight
 // into the temporary file, so a large image's bytes are never all held.
-std::string writeImageFile(const QImage& image, const std::string& path, ImageFormat format,
+std::string writeImageFile(const PixelImage& image, const std::string& path, ImageFormat format,
                            const ImageNotes& notes = {}, AtLink link = AtLink::Follow);
-// The same for a path the toolkit gave (a file dialog's choice).
-std::string writeImageFile(const QImage& image, const QString& path, ImageFormat format,
-                           const ImageNotes& notes = {});
 
 // The same onto an open descriptor (standard output): written as it is
 // encoded, so a failure part-way leaves what was written.
-std::string writeImageTo(int fd, const QImage& image, ImageFormat format, const ImageNotes& notes = {});
+std::string writeImageTo(int fd, const PixelImage& image, ImageFormat format, const ImageNotes& notes = {});
+// Bytes onto an open descriptor; empty or the system's reason.
+std::string writeAllTo(int fd, std::string_view bytes);
 
 // Removes every temporary file still being written and makes every later
 // write fail: for the moment a signal ends the program, so that no part file
@@ -63,7 +60,5 @@ struct ReadImageNotes {
     std::string problem;
 };
 ReadImageNotes readImageNotes(const std::string& path, std::span<const std::string_view> wanted);
-// The same for a path the toolkit gave.
-ReadImageNotes readImageNotes(const QString& path, std::span<const std::string_view> wanted);
 
 }  // namespace gc

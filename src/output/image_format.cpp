@@ -11,9 +11,9 @@ namespace {
 // A 32-bit RGB picture is written as a 24-bit Windows bitmap. A WebP card is
 // the animation of its painting; a single picture in it is a lossless still.
 constexpr ImageFormatInfo table[] = {
-    {ImageFormat::Bmp, "bmp", "BMP", "image/bmp", false, false},
-    {ImageFormat::Png, "png", nullptr, "image/png", true, false},
-    {ImageFormat::Webp, "webp", nullptr, "image/webp", false, true},
+    {ImageFormat::Bmp, "bmp", "image/bmp", false, false},
+    {ImageFormat::Png, "png", "image/png", true, false},
+    {ImageFormat::Webp, "webp", "image/webp", false, true},
 };
 
 bool sameLetters(std::string_view a, std::string_view b) {
@@ -34,13 +34,6 @@ std::optional<ImageFormat> formatForExtension(std::string_view extension) {
     for (const ImageFormatInfo& f : table)
         if (sameLetters(extension, f.extension)) return f.format;
     return std::nullopt;
-}
-
-std::optional<ImageFormat> formatForPath(const QString& path) {
-    const qsizetype dot = path.lastIndexOf(u'.');
-    const qsizetype slash = path.lastIndexOf(u'/');
-    if (dot < 0 || dot < slash) return std::nullopt;
-    return formatForExtension(path.mid(dot + 1).toStdString());
 }
 
 std::optional<ImageFormat> formatForPath(std::string_view path) {

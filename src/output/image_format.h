@@ -2,7 +2,6 @@
 // The image formats a card can be written in: one row each, so that a new
 // format is one more row and every front end (a file, a save button, an
 // answer over the network) picks from the same list.
-#include <QString>
 #include <optional>
 #include <span>
 #include <string>
@@ -15,11 +14,9 @@ enum class ImageFormat { Bmp, Png, Webp };
 struct ImageFormatInfo {
     ImageFormat format;
     const char* extension;  // lowercase, without the dot
-    const char* encoder;    // the name the toolkit's image writer knows it by, or
-                            // null for a format the program encodes itself
     const char* mimeType;
-    bool keepsNotes;        // whether the card's notes go into the file
-    bool animated;          // a card in it is the picture pass, frame by frame
+    bool keepsNotes;  // whether the card's notes go into the file
+    bool animated;    // a card in it is the picture pass, frame by frame
 };
 
 std::span<const ImageFormatInfo> imageFormats();
@@ -28,7 +25,6 @@ const ImageFormatInfo& formatInfo(ImageFormat format);
 // By extension without the dot ("png", any case).
 std::optional<ImageFormat> formatForExtension(std::string_view extension);
 // By the ending of a file name (".bmp", ".png", ".webp", any case).
-std::optional<ImageFormat> formatForPath(const QString& path);
 std::optional<ImageFormat> formatForPath(std::string_view path);
 
 // "bmp, png or webp": the extensions for messages, in table order; with

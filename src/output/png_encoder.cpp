@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <deque>
 #include <future>
 #include <memory>
@@ -49,7 +49,7 @@ void putBig(std::string& out, std::uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>(v >> shift & 0xFF);
 }
 
-bool writeChunk(QIODevice& device, const char (&type)[5], std::string_view data) {
+bool writeChunk(ByteSink& out, const char (&type)[5], std::string_view data) {
     std::string chunk;
     chunk.reserve(data.size() + 12);
     putBig(chunk, static_cast<std::uint32_t>(data.size()));
@@ -57,7 +57,7 @@ bool writeChunk(QIODevice& device, const char (&type)[5], std::string_view data)
     chunk.append(data);
     const auto* typed = reinterpret_cast<const Bytef*>(chunk.data() + 4);
     putBig(chunk, static_cast<std::uint32_t>(crc32(crc32(0, nullptr, 0), typed, static_cast<uInt>(data.size() + 4))));
-    return device.write(chunk.data(), static_cast<qint64>(chunk.size())) == static_cast<qint64>(chunk.size());
+    return out.write(chunk);
 }
 
 bool isAscii(std::string_view s) {
@@ -73,18 +73,17 @@ std::string noteChunkData(const std::string& key, const std::string& value, bool
     return data;
 }
 
-std::size_t rowBytesOf(const QImage& image) { return 1 + 3 * static_cast<std::size_t>(image.width()); }
+std::size_t rowBytesOf(const PixelImage& image) { return 1 + 3 * static_cast<std::size_t>(image.width()); }
 
 // A row as PNG stores it: its filter, then each byte of red, green and blue
 // less the same byte of the pixel to its left.
-void filterRow(const QImage& image, int y, std::uint8_t* out) {
-    const auto* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+void filterRow(const PixelImage& image, int y, std::uint8_t* out) {
+    const std::uint32_t* pixels = image.row(y);
     out[0] = subFilter;
     std::uint8_t left[3] = {0, 0, 0};
     for (int x = 0; x < image.width(); ++x) {
-        const std::uint8_t rgb[3] = {static_cast<std::uint8_t>(qRed(pixels[x])),
-                                     static_cast<std::uint8_t>(qGreen(pixels[x])),
-                                     static_cast<std::uint8_t>(qBlue(pixels[x]))};
+        const std::uint8_t rgb[3] = {static_cast<std::uint8_t>(pixels[x] >> 16),
+                                     static_cast<std::uint8_t>(pixels[x] >> 8), static_cast<std::uint8_t>(pixels[x])};
         for (int c = 0; c < 3; ++c) {
             out[1 + 3 * x + c] = static_cast<std::uint8_t>(rgb[c] - left[c]);
             left[c] = rgb[c];
@@ -92,7 +91,7 @@ void filterRow(const QImage& image, int y, std::uint8_t* out) {
     }
 }
 
-bool writeWhole(QIODevice& device, const QImage& image) {
+bool writeWhole(ByteSink& out, const PixelImage& image) {
     const std::size_t rowBytes = rowBytesOf(image);
     std::vector<std::uint8_t> raw(rowBytes * static_cast<std::size_t>(image.height()));
     for (int y = 0; y < image.height(); ++y) filterRow(image, y, raw.data() + rowBytes * static_cast<std::size_t>(y));
@@ -104,7 +103,7 @@ bool writeWhole(QIODevice& device, const QImage& image) {
         libdeflate_zlib_compress(compressor.get(), raw.data(), raw.size(), packed.data(), packed.size());
     if (size == 0) return false;
     packed.resize(size);
-    return writeChunk(device, "IDAT", packed);
+    return writeChunk(out, "IDAT", packed);
 }
 
 struct Piece {
@@ -116,7 +115,7 @@ struct Piece {
 
 // Filters rows [first, end) and packs them. Every piece but the last ends
 // with a sync flush, so the pieces join into one deflate stream.
-Piece packRows(const QImage& image, int first, int end, bool last) {
+Piece packRows(const PixelImage& image, int first, int end, bool last) {
     Piece piece;
     const std::size_t rowBytes = rowBytesOf(image);
     std::vector<std::uint8_t> row(rowBytes);
@@ -146,7 +145,7 @@ Piece packRows(const QImage& image, int first, int end, bool last) {
 // Pieces are packed on every core, a few ahead of the one written next, and
 // written in order, each as an IDAT chunk of its own. They are fixed by the
 // picture alone, so the bytes do not depend on the machine.
-bool writePieces(QIODevice& device, const QImage& image) {
+bool writePieces(ByteSink& out, const PixelImage& image) {
     const int rowsPerPiece = static_cast<int>(std::max<std::size_t>(1, pieceBytes / rowBytesOf(image)));
     const int rows = image.height();
     const std::size_t window = static_cast<std::size_t>(coreCount());
@@ -170,7 +169,7 @@ bool writePieces(QIODevice& device, const QImage& image) {
             first = false;
             data += piece.packed;
             if (packing.empty() && next == rows) putBig(data, static_cast<std::uint32_t>(adler));
-            if (!writeChunk(device, "IDAT", data)) return false;
+            if (!writeChunk(out, "IDAT", data)) return false;
         }
     } catch (const std::system_error&) {
         return false;  // no thread to pack on
@@ -180,12 +179,9 @@ bool writePieces(QIODevice& device, const QImage& image) {
 
 }  // namespace
 
-bool writePng(QIODevice& device, const QImage& source, const ImageNotes& notes) {
-    if (source.isNull()) return false;
-    // Cards are 32-bit RGB already; anything else is made so once.
-    const QImage image = source.format() == QImage::Format_RGB32 ? source : source.convertToFormat(QImage::Format_RGB32);
-
-    if (device.write(pngSignature, 8) != 8) return false;
+bool writePng(ByteSink& out, const PixelImage& image, const ImageNotes& notes) {
+    if (image.empty()) return false;
+    if (!out.write(pngSignature, 8)) return false;
     std::string header;
     putBig(header, static_cast<std::uint32_t>(image.width()));
     putBig(header, static_cast<std::uint32_t>(image.height()));
@@ -194,15 +190,15 @@ bool writePng(QIODevice& device, const QImage& source, const ImageNotes& notes) 
     putBig(resolution, pixelsPerMetre(notes));
     putBig(resolution, pixelsPerMetre(notes));
     resolution += '\x01';  // per metre
-    if (!writeChunk(device, "IHDR", header) || !writeChunk(device, "pHYs", resolution)) return false;
+    if (!writeChunk(out, "IHDR", header) || !writeChunk(out, "pHYs", resolution)) return false;
     for (const auto& [key, value] : notes) {
         const bool ascii = isAscii(value);
-        if (!writeChunk(device, ascii ? "tEXt" : "iTXt", noteChunkData(key, value, !ascii))) return false;
+        if (!writeChunk(out, ascii ? "tEXt" : "iTXt", noteChunkData(key, value, !ascii))) return false;
     }
 
     const std::size_t raw = rowBytesOf(image) * static_cast<std::size_t>(image.height());
-    if (!(raw <= wholeLimit ? writeWhole(device, image) : writePieces(device, image))) return false;
-    return writeChunk(device, "IEND", {});
+    if (!(raw <= wholeLimit ? writeWhole(out, image) : writePieces(out, image))) return false;
+    return writeChunk(out, "IEND", {});
 }
 
 }  // namespace gc

@@ -4,17 +4,16 @@
 // packs a card in one call of a fast deflate library, and a large print in
 // pieces of rows on all cores at once. Nothing depends on the machine: the
 // same card always gives the same bytes.
-#include <QImage>
-#include <QIODevice>
-
+#include "output/byte_sink.h"
 #include "output/png_notes.h"
+#include "runtime/pixel_image.h"
 
 namespace gc {
 
 // Writes the image as an 8-bit RGB PNG with the notes as text chunks (tEXt,
 // or iTXt for text beyond ASCII). Its resolution (pHYs) is 96 dots per inch
 // times the print scale its scale note names (none: 1). False when the
-// device refuses a write or the image is empty.
-bool writePng(QIODevice& device, const QImage& image, const ImageNotes& notes);
+// sink refuses a write or the image is empty.
+bool writePng(ByteSink& out, const PixelImage& image, const ImageNotes& notes);
 
 }  // namespace gc

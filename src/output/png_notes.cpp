@@ -96,9 +96,40 @@ std::string noteText(std::string_view type, std::string_view rest, std::string& 
 
 bool isTextChunk(std::string_view type) { return type == "tEXt" || type == "zTXt" || type == "iTXt"; }
 
+// A stream as the walk needs it: its size, reads that say how much arrived,
+// and the position kept here, so that a message can name it after a failure.
+class Input {
+public:
+    explicit Input(std::istream& in) : in_(in) {
+        in_.seekg(0, std::ios::end);
+        const std::streamoff end = in_.tellg();
+        size_ = end < 0 ? 0 : end;
+        in_.seekg(0, std::ios::beg);
+    }
+    std::int64_t size() const { return size_; }
+    std::int64_t pos() const { return pos_; }
+    std::int64_t read(char* p, std::int64_t n) {
+        in_.read(p, n);
+        const std::int64_t got = in_.gcount();
+        pos_ += got;
+        return got;
+    }
+    bool seek(std::int64_t to) {
+        if (to > size_ || !in_.seekg(to)) return false;
+        pos_ = to;
+        return true;
+    }
+
+private:
+    std::istream& in_;
+    std::int64_t size_ = 0;
+    std::int64_t pos_ = 0;
+};
+
 }  // namespace
 
-PngNotes readPngNotes(QIODevice& in, std::span<const std::string_view> wanted) {
+PngNotes readPngNotes(std::istream& stream, std::span<const std::string_view> wanted) {
+    Input in(stream);
     PngNotes out;
     const auto fail = [&out](std::string why) {
         out.problem = std::move(why);
@@ -106,27 +137,27 @@ PngNotes readPngNotes(QIODevice& in, std::span<const std::string_view> wanted) {
     };
     char signature[8];
     if (in.read(signature, 8) != 8 || std::memcmp(signature, pngSignature, 8) != 0) return fail("it is not a PNG file");
-    const qint64 size = in.size();
+    const std::int64_t size = in.size();
     for (;;) {
         unsigned char head[8];
-        const qint64 at = in.pos();
+        const std::int64_t at = in.pos();
         if (in.read(reinterpret_cast<char*>(head), 8) != 8) return fail("the file ends before its last chunk");
         const std::uint32_t length = bigEndian(head);
         const std::string_view type(reinterpret_cast<const char*>(head + 4), 4);
         // The chunk's data and its checksum must lie within the file: this,
         // not what the chunk claims, bounds everything read below.
-        const qint64 left = size - in.pos();
-        if (length > 0x7FFFFFFFu || static_cast<qint64>(length) + 4 > left)
+        const std::int64_t left = size - in.pos();
+        if (length > 0x7FFFFFFFu || static_cast<std::int64_t>(length) + 4 > left)
             return fail("the file ends inside the chunk at byte " + std::to_string(at) + " (it claims " +
                         std::to_string(length) + " bytes and a checksum; " + std::to_string(left) + " are left)");
-        const qint64 next = in.pos() + length + 4;
+        const std::int64_t next = in.pos() + length + 4;
         if (type == "IEND") return out;
         if (!isTextChunk(type)) {
             if (!in.seek(next)) return fail("the file cannot be read past byte " + std::to_string(in.pos()));
             continue;
         }
         std::string data(std::min<std::size_t>(length, keywordSpan), '\0');
-        if (in.read(data.data(), static_cast<qint64>(data.size())) != static_cast<qint64>(data.size()))
+        if (in.read(data.data(), static_cast<std::int64_t>(data.size())) != static_cast<std::int64_t>(data.size()))
             return fail("the file cannot be read at byte " + std::to_string(in.pos()));
         const std::size_t zero = data.find('\0');
         const std::string keyword = data.substr(0, zero);
@@ -138,7 +169,7 @@ PngNotes readPngNotes(QIODevice& in, std::span<const std::string_view> wanted) {
         if (length > maxNoteChunk) return fail(note + tooLong());
         const std::size_t peeked = data.size();
         data.resize(length + 4);
-        const auto rest = static_cast<qint64>(data.size() - peeked);
+        const auto rest = static_cast<std::int64_t>(data.size() - peeked);
         if (in.read(data.data() + peeked, rest) != rest)
             return fail("the file cannot be read at byte " + std::to_string(in.pos()));
         uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type.data()), 4);
@@ -151,7 +182,8 @@ PngNotes readPngNotes(QIODevice& in, std::span<const std::string_view> wanted) {
         // A second note of a keyword already decides the card (it cannot be
         // read back), so nothing after it is unpacked: a file of a million
         // copies costs no more than two.
-        const bool again = std::any_of(out.notes.begin(), out.notes.end(), [&](const auto& n) { return n.first == keyword; });
+        const bool again =
+            std::any_of(out.notes.begin(), out.notes.end(), [&](const auto& n) { return n.first == keyword; });
         out.notes.emplace_back(keyword, std::move(text));
         if (again) return out;
     }

@@ -3,7 +3,8 @@
 // decoding the picture. Only the chunk headers are walked, so the work is
 // bounded by the file's real size whatever its chunks claim, and a note is
 // never larger than maxNoteBytes, however it is compressed.
-#include <QIODevice>
+#include <cstdint>
+#include <istream>
 #include <span>
 #include <string>
 #include <string_view>
@@ -28,9 +29,10 @@ struct PngNotes {
 
 // Reads the tEXt, zTXt and iTXt chunks whose keywords are in `wanted` from a
 // PNG file positioned at its start (signature included); every other chunk
-// is stepped over unread. `in` must be random-access. The walk stops at the
+// is stepped over unread. `in` must be able to seek (a file or a string
+// stream), and is read in binary. The walk stops at the
 // second note of a keyword, with both copies in `notes` and no problem, so
 // at most one note a keyword and one more is ever unpacked.
-PngNotes readPngNotes(QIODevice& in, std::span<const std::string_view> wanted);
+PngNotes readPngNotes(std::istream& in, std::span<const std::string_view> wanted);
 
 }  // namespace gc

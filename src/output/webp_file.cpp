@@ -4,6 +4,7 @@
 #include <webp/mux.h>
 
 #include <algorithm>
+#include <new>
 
 namespace gc {
 
@@ -18,45 +19,40 @@ bool losslessConfig(WebPConfig& config) {
     return WebPValidateConfig(&config) != 0;
 }
 
-// The encoder's ARGB picture over a 32-bit image's pixels, without a copy:
-// both keep a pixel as one 0xAARRGGBB word.
-WebPPicture argbView(const QImage& image) {
+// The encoder's ARGB picture over an image's pixels, without a copy: both
+// keep a pixel as one 0xAARRGGBB word.
+WebPPicture argbView(const PixelImage& image) {
     WebPPicture picture;
     WebPPictureInit(&picture);
     picture.use_argb = 1;
     picture.width = image.width();
     picture.height = image.height();
-    picture.argb = const_cast<std::uint32_t*>(reinterpret_cast<const std::uint32_t*>(image.constBits()));
-    picture.argb_stride = static_cast<int>(image.bytesPerLine() / 4);
+    picture.argb = const_cast<std::uint32_t*>(image.bits());
+    picture.argb_stride = image.width();
     return picture;
 }
 
 // Empty when the picture cannot be encoded. Unless config.exact is set, the
 // encoder may rewrite the colour of transparent pixels, so the picture must
 // then be the caller's own.
-QByteArray encodeLossless(WebPPicture& picture, const WebPConfig& config) {
+std::string encodeLossless(WebPPicture& picture, const WebPConfig& config) {
     WebPMemoryWriter writer;
     WebPMemoryWriterInit(&writer);
     picture.writer = WebPMemoryWrite;
     picture.custom_ptr = &writer;
-    QByteArray bytes;
-    if (WebPEncode(&config, &picture))
-        bytes = QByteArray(reinterpret_cast<const char*>(writer.mem), static_cast<qsizetype>(writer.size));
+    std::string bytes;
+    if (WebPEncode(&config, &picture)) bytes.assign(reinterpret_cast<const char*>(writer.mem), writer.size);
     WebPMemoryWriterClear(&writer);
     return bytes;
 }
 
-QImage opaqueRgb32(const QImage& image) {
-    return image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
-}
-
 // The smallest rectangle holding every pixel that differs, its corner moved
 // to even coordinates as the file format needs; empty when none differs.
-QRect changedRect(const QImage& before, const QImage& after) {
+WebpRect changedRect(const PixelImage& before, const PixelImage& after) {
     int top = -1, bottom = -1, left = after.width(), right = -1;
     for (int y = 0; y < after.height(); ++y) {
-        const auto* a = reinterpret_cast<const std::uint32_t*>(before.constScanLine(y));
-        const auto* b = reinterpret_cast<const std::uint32_t*>(after.constScanLine(y));
+        const std::uint32_t* a = before.row(y);
+        const std::uint32_t* b = after.row(y);
         int first = 0;
         while (first < after.width() && a[first] == b[first]) ++first;
         if (first == after.width()) continue;
@@ -70,18 +66,18 @@ QRect changedRect(const QImage& before, const QImage& after) {
     if (top < 0) return {};
     left &= ~1;
     top &= ~1;
-    return QRect(QPoint(left, top), QPoint(right, bottom));
+    return {left, top, right - left + 1, bottom - top + 1};
 }
 
 // The rectangle of `after`, with the pixels that `before` already shows
 // made transparent: they compress to almost nothing and show what is below.
-QImage changedPixels(const QImage& before, const QImage& after, const QRect& rect) {
-    QImage out(rect.size(), QImage::Format_ARGB32);
-    for (int y = 0; y < rect.height(); ++y) {
-        const auto* a = reinterpret_cast<const std::uint32_t*>(before.constScanLine(rect.top() + y)) + rect.left();
-        const auto* b = reinterpret_cast<const std::uint32_t*>(after.constScanLine(rect.top() + y)) + rect.left();
-        auto* o = reinterpret_cast<std::uint32_t*>(out.scanLine(y));
-        for (int x = 0; x < rect.width(); ++x) o[x] = a[x] == b[x] ? 0u : b[x] | 0xFF000000u;
+PixelImage changedPixels(const PixelImage& before, const PixelImage& after, const WebpRect& rect) {
+    PixelImage out(rect.width, rect.height, 0);
+    for (int y = 0; y < rect.height; ++y) {
+        const std::uint32_t* a = before.row(rect.top + y) + rect.left;
+        const std::uint32_t* b = after.row(rect.top + y) + rect.left;
+        std::uint32_t* o = out.row(y);
+        for (int x = 0; x < rect.width; ++x) o[x] = a[x] == b[x] ? 0u : b[x] | 0xFF000000u;
     }
     return out;
 }
@@ -121,12 +117,13 @@ void WebpAnimation::fail(const std::string& why) {
 void WebpAnimation::encode(Frame& frame) {
     WebPConfig config;
     WebPPicture picture = argbView(frame.pixels);
-    const QByteArray stream = losslessConfig(config) ? encodeLossless(picture, config) : QByteArray();
+    std::string stream = losslessConfig(config) ? encodeLossless(picture, config) : std::string();
     std::lock_guard lock(mutex_);
-    frame.pixels = QImage();
-    frame.stream = stream;
+    frame.pixels = PixelImage();
+    const bool empty = stream.empty();
+    frame.stream = std::move(stream);
     frame.encoded = true;
-    if (stream.isEmpty() && problem_.empty()) problem_ = "a frame of the animation could not be encoded";
+    if (empty && problem_.empty()) problem_ = "a frame of the animation could not be encoded";
 }
 
 void WebpAnimation::work() {
@@ -145,7 +142,7 @@ void WebpAnimation::work() {
     }
 }
 
-bool WebpAnimation::add(const QImage& given, int startMs) {
+bool WebpAnimation::add(const PixelImage& given, int startMs) {
     if (failed()) return false;
     if (given.width() != width_ || given.height() != height_) {
         fail("a frame is not the size of the animation");
@@ -155,22 +152,24 @@ bool WebpAnimation::add(const QImage& given, int startMs) {
         fail("a frame starts before the one it follows");
         return false;
     }
-    const QImage frame = opaqueRgb32(given).copy();  // the caller goes on drawing on its own
-    if (frame.isNull()) {
+    PixelImage frame;
+    try {
+        frame = given.copy();  // the caller goes on drawing on its own
+    } catch (const std::bad_alloc&) {
         fail("not enough memory for a frame of the animation");
         return false;
     }
     Frame f{{}, startMs, false, {}, {}};
     if (frames_.empty()) {
-        f.rect = frame.rect();
-        f.pixels = frame;
+        f.rect = {0, 0, frame.width(), frame.height()};
+        f.pixels = frame.copy();
     } else {
         f.rect = changedRect(previous_, frame);
-        if (f.rect.isEmpty()) return true;  // the previous frame just stays longer
+        if (f.rect.width == 0) return true;  // the previous frame just stays longer
         f.blend = true;
         f.pixels = changedPixels(previous_, frame, f.rect);
     }
-    previous_ = frame;
+    previous_ = std::move(frame);
     Frame& stored = frames_.emplace_back(std::move(f));
     if (workers_.empty()) {
         encode(stored);
@@ -184,7 +183,7 @@ bool WebpAnimation::add(const QImage& given, int startMs) {
     return problem_.empty();
 }
 
-QByteArray WebpAnimation::finish(int endMs) {
+std::string WebpAnimation::finish(int endMs) {
     {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return queue_.empty() && busy_ == 0; });
@@ -210,10 +209,10 @@ QByteArray WebpAnimation::finish(int endMs) {
         const Frame& f = frames_[k];
         const int endOfFrame = k + 1 < frames_.size() ? frames_[k + 1].startMs : endMs;
         WebPMuxFrameInfo info{};
-        info.bitstream.bytes = reinterpret_cast<const std::uint8_t*>(f.stream.constData());
-        info.bitstream.size = static_cast<std::size_t>(f.stream.size());
-        info.x_offset = f.rect.left();
-        info.y_offset = f.rect.top();
+        info.bitstream.bytes = reinterpret_cast<const std::uint8_t*>(f.stream.data());
+        info.bitstream.size = f.stream.size();
+        info.x_offset = f.rect.left;
+        info.y_offset = f.rect.top;
         info.duration = endOfFrame - f.startMs;
         info.id = WEBP_CHUNK_ANMF;
         info.dispose_method = WEBP_MUX_DISPOSE_NONE;
@@ -223,20 +222,19 @@ QByteArray WebpAnimation::finish(int endMs) {
     WebPData data;
     WebPDataInit(&data);
     ok = ok && WebPMuxAssemble(mux, &data) == WEBP_MUX_OK;
-    QByteArray bytes;
-    if (ok) bytes = QByteArray(reinterpret_cast<const char*>(data.bytes), static_cast<qsizetype>(data.size));
+    std::string bytes;
+    if (ok) bytes.assign(reinterpret_cast<const char*>(data.bytes), data.size);
     WebPDataClear(&data);
     WebPMuxDelete(mux);
-    if (bytes.isEmpty()) fail("the animation could not be put together");
+    if (bytes.empty()) fail("the animation could not be put together");
     return bytes;
 }
 
-QByteArray encodeWebpStill(const QImage& image) {
+std::string encodeWebpStill(const PixelImage& image) {
     WebPConfig config;
-    if (image.isNull() || !losslessConfig(config)) return {};
+    if (image.empty() || !losslessConfig(config)) return {};
     config.exact = 1;  // the encoder then only reads the pixels
-    const QImage pixels = opaqueRgb32(image);
-    WebPPicture picture = argbView(pixels);
+    WebPPicture picture = argbView(image);
     return encodeLossless(picture, config);
 }
 

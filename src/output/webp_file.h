@@ -6,9 +6,6 @@
 // later frame only the rectangle that changed, its unchanged pixels
 // transparent so that the frame below shows through. The rectangles are
 // encoded on threads of their own while the caller makes the next frame.
-#include <QByteArray>
-#include <QImage>
-#include <QRect>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -16,7 +13,14 @@
 #include <thread>
 #include <vector>
 
+#include "runtime/pixel_image.h"
+
 namespace gc {
+
+struct WebpRect {
+    int left = 0, top = 0, width = 0, height = 0;
+    friend bool operator==(const WebpRect&, const WebpRect&) = default;
+};
 
 class WebpAnimation {
 public:
@@ -31,9 +35,9 @@ public:
     // than the previous frame). A frame the same as the previous one only
     // lengthens that one. False once anything has failed; problem() then
     // says why.
-    bool add(const QImage& frame, int startMs);
+    bool add(const PixelImage& frame, int startMs);
     // The file, the last frame shown until endMs; empty on failure.
-    QByteArray finish(int endMs);
+    std::string finish(int endMs);
 
     // Frames stored so far.
     int frames() const { return static_cast<int>(frames_.size()); }
@@ -41,11 +45,11 @@ public:
 
 private:
     struct Frame {
-        QRect rect;
+        WebpRect rect;
         int startMs;
         bool blend;
-        QImage pixels;      // until encoded
-        QByteArray stream;  // the encoded rectangle
+        PixelImage pixels;   // until encoded; 0xAARRGGBB
+        std::string stream;  // the encoded rectangle
         bool encoded = false;
     };
 
@@ -56,7 +60,7 @@ private:
 
     int width_, height_;
     int threads_;
-    QImage previous_;
+    PixelImage previous_;
     std::deque<Frame> frames_;  // a deque: workers hold on to frames while more are added
     mutable std::mutex mutex_;
     std::condition_variable changed_;
@@ -68,6 +72,6 @@ private:
 };
 
 // A single lossless picture; empty when it cannot be encoded.
-QByteArray encodeWebpStill(const QImage& image);
+std::string encodeWebpStill(const PixelImage& image);
 
 }  // namespace gc

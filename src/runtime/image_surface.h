@@ -1,15 +1,19 @@
 #pragma once
-// A drawing surface held in memory as a 32-bit RGB image. Strokes go through
-// the program's own rasteriser; text goes through the toolkit's painter with
-// the font the setup installs, so every machine draws the same caption.
-#include <QImage>
-
-class QPainter;
-
+// A drawing surface held in memory as a PixelImage. Strokes go through the
+// program's own rasteriser and text through the caption font (text_raster.h),
+// so every machine and every target draws the same card.
+#include "runtime/pixel_image.h"
 #include "runtime/platform.h"
 #include "runtime/raster.h"
 
 namespace gc {
+
+inline constexpr std::uint32_t opaque(Rgb c) { return 0xFF000000u | c; }
+
+// Text as the surfaces print it: `points` at 96 dots per inch with the top
+// of its line at (x, y), nothing of it above row y (a caption stays in its
+// band, however tall its accents), clipped to the buffer.
+void printText(const PixelBuffer& buf, int x, int y, int points, Rgb colour, std::string_view text);
 
 class ImageSurface final : public Surface {
 public:
@@ -25,29 +29,11 @@ public:
 
     std::optional<PixelBuffer> pixelAccess() override { return pixels(); }
 
-    const QImage& image() const { return image_; }
-    PixelBuffer pixels();
-
-    // Text as the surfaces print it, on any image or with any painter.
-    static void printOn(QImage& image, int x, int y, int points, Rgb colour, std::string_view text);
-    static void printWith(QPainter& painter, int x, int y, int points, Rgb colour, std::string_view text);
+    const PixelImage& image() const { return image_; }
+    PixelBuffer pixels() { return image_.buffer(); }
 
 private:
-    QImage image_;
+    PixelImage image_;
 };
-
-inline constexpr std::uint32_t opaque(Rgb c) { return 0xFF000000u | c; }
-
-// A black 32-bit RGB image whose pixels lie in huge pages where the system
-// offers them: fresh memory is taken a page at a time, and a card in 4 KB
-// pages takes hundreds of page faults (a print, tens of thousands).
-QImage blackImage(int width, int height);
-
-// The pixels of a 32-bit image for the rasteriser.
-PixelBuffer pixelsOf(QImage& image);
-
-// The caption font: the installed font file when it is there, else the same
-// family from the font database. Needs a running QGuiApplication.
-QFont captionFont(int points);
 
 }  // namespace gc

@@ -5,11 +5,15 @@
 namespace gc {
 
 ScaledSurface::ScaledSurface(int width, int height, int scale)
-    : width_(width), height_(height), scale_(scale), image_(blackImage(width * scale, height * scale)), clearedTo_(black) {}
+    : width_(width),
+      height_(height),
+      scale_(scale),
+      image_(width * scale, height * scale, opaque(black)),
+      clearedTo_(black) {}
 
 PixelBuffer ScaledSurface::pixels() {
     clearedTo_.reset();
-    return pixelsOf(image_);
+    return image_.buffer();
 }
 
 std::vector<ScaledPixels> ScaledSurface::strokePixels() { return {ScaledPixels{pixels(), scale_}}; }
@@ -26,8 +30,7 @@ void ScaledSurface::drawLine(float x1, float y1, float x2, float y2, Rgb colour)
 }
 
 void ScaledSurface::print(int x, int y, int points, Rgb colour, std::string_view text) {
-    clearedTo_.reset();
-    ImageSurface::printOn(image_, x * scale_, y * scale_, points * scale_, colour, text);
+    printText(pixels(), x * scale_, y * scale_, points * scale_, colour, text);
 }
 
 Rgb ScaledSurface::point(int x, int y) const {

@@ -3,8 +3,7 @@
 // draws them `scale` times larger, strokes `scale` pixels wide and the text
 // in a font `scale` times the size, so a print shows the same card, only
 // sharper. At scale 1 it draws exactly what ImageSurface draws.
-#include <QImage>
-
+#include "runtime/pixel_image.h"
 #include "runtime/platform.h"
 #include "runtime/raster.h"
 
@@ -27,13 +26,13 @@ public:
     bool hasStrokePixels() override { return true; }
 
     int scale() const { return scale_; }
-    const QImage& image() const { return image_; }
+    const PixelImage& image() const { return image_; }
 
 private:
     PixelBuffer pixels();
 
     int width_, height_, scale_;
-    QImage image_;
+    PixelImage image_;
     // The colour the whole image holds while nothing has been drawn since it
     // was cleared: clearing it to that colour again is then skipped, which
     // for a large print is a pass over a hundred megabytes.

@@ -3,7 +3,6 @@
 // that is what is read back, copied and saved. On a screen with more device
 // pixels than logical ones it is drawn a second time, `scale` times larger,
 // the very pixels of a print-resolution card, so the screen shows it sharp.
-#include <QImage>
 #include <memory>
 
 #include "runtime/image_surface.h"
@@ -33,9 +32,9 @@ public:
     std::vector<ScaledPixels> strokePixels() override;
 
     // The card at its own size.
-    const QImage& image() const { return card_.image(); }
+    const PixelImage& image() const { return card_.image(); }
     // What the screen shows: the large copy, or the card itself at scale 1.
-    const QImage& shown() const { return large_ ? large_->image() : card_.image(); }
+    const PixelImage& shown() const { return large_ ? large_->image() : card_.image(); }
 
 private:
     ImageSurface card_;

@@ -35,12 +35,12 @@ TEST(FramePlan, FramesSpreadOverTheRowsAndTheTime) {
 
 // The picture as the plain scan, one position after another, leaves it at
 // the yield before `row`: the definition a frame must match.
-QImage plainPictureAtYield(const std::string& name, int row) {
+PixelImage plainPictureAtYield(const std::string& name, int row) {
     struct StopAt final : Host {
         const ImageSurface& picture;
         int row, yields = 0;
         Card* card = nullptr;
-        QImage seen;
+        PixelImage seen;
         StopAt(const ImageSurface& p, int r) : picture(p), row(r) {}
         void yieldToEvents() override {
             if (yields++ != row) return;
@@ -64,20 +64,21 @@ QImage plainPictureAtYield(const std::string& name, int row) {
     card.askname();
     card.makepalette();
     card.newpicture();
-    return host.seen;
+    return std::move(host.seen);
 }
 
 TEST(Animation, FramesAreThePassAsPainted) {
     HeadlessCard still("ana novak");
     ASSERT_TRUE(still.card().newpicture());
-    const QImage card = still.image();
+    const PixelImage& card = still.image();
 
     HeadlessCard moving("ana novak");
     const Animation animation = paintAnimation(moving, 3);
-    ASSERT_FALSE(animation.bytes.isEmpty()) << animation.problem;
+    ASSERT_FALSE(animation.bytes.empty()) << animation.problem;
     const auto got = decodeAnimation(animation.bytes);
     ASSERT_TRUE(got.ok);
-    EXPECT_EQ(got.canvas, QSize(700, 525));
+    EXPECT_EQ(got.width, 700);
+    EXPECT_EQ(got.height, 525);
     EXPECT_EQ(got.loops, 1);  // played once, then the last frame stays
     const FramePlan plan = planFrames(3, 526);
     ASSERT_EQ(static_cast<int>(got.frames.size()), plan.frames());
@@ -92,8 +93,7 @@ TEST(Animation, FramesAreThePassAsPainted) {
         EXPECT_EQ(total, k + 1 < plan.frames() ? plan.startMs(k + 1) : 3000);
     }
 
-    QImage black(700, 525, QImage::Format_RGB32);
-    black.fill(0xFF000000u);
+    const PixelImage black(700, 525, 0xFF000000u);
     EXPECT_TRUE(got.frames.front() == black);
     EXPECT_TRUE(got.frames.back() == card);
     // An early frame and one from the middle.
@@ -103,9 +103,9 @@ TEST(Animation, FramesAreThePassAsPainted) {
     }
     // Later frames store only the rows that changed: nothing above the
     // strokes that reach back from the new rows, nothing below the new rows.
-    EXPECT_EQ(got.rects.front(), QRect(0, 0, 700, 525));
-    for (std::size_t k = 1; k < got.rects.size(); ++k) EXPECT_LT(got.rects[k].height(), 525) << k;
-    EXPECT_LT(got.rects[1].bottom(), 150);
+    EXPECT_EQ(got.rects.front(), (WebpRect{0, 0, 700, 525}));
+    for (std::size_t k = 1; k < got.rects.size(); ++k) EXPECT_LT(got.rects[k].height, 525) << k;
+    EXPECT_LT(got.rects[1].top + got.rects[1].height - 1, 150);
 }
 
 TEST(Animation, ScaledCardIsScaledInEveryFrame) {
@@ -115,7 +115,8 @@ TEST(Animation, ScaledCardIsScaledInEveryFrame) {
     const Animation animation = paintAnimation(moving, 1);
     const auto got = decodeAnimation(animation.bytes);
     ASSERT_TRUE(got.ok) << animation.problem;
-    EXPECT_EQ(got.canvas, QSize(1400, 1050));
+    EXPECT_EQ(got.width, 1400);
+    EXPECT_EQ(got.height, 1050);
     EXPECT_EQ(got.frames.size(), 40u);
     EXPECT_EQ(got.endMs.back(), 1000);
     EXPECT_TRUE(got.frames.back() == still.image());

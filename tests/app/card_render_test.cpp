@@ -1,66 +1,60 @@
 #include <gtest/gtest.h>
 
-#include <QCryptographicHash>
-#include <QTemporaryDir>
 #include <cstdlib>
 #include <iostream>
 
 #include "app/headless.h"
 #include "output/greeting.h"
+#include "picture_digest.h"
 
 namespace gc {
 namespace {
 
-std::string pixelDigest(const QImage& image) {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    for (int y = 0; y < image.height(); ++y)
-        hash.addData(QByteArrayView(reinterpret_cast<const char*>(image.constScanLine(y)), image.width() * 4));
-    return hash.result().toHex().left(16).toStdString();
-}
-
-QImage renderCard(const std::string& name, std::vector<ParamSetting> settings = {}) {
+PixelImage renderCard(const std::string& name, std::vector<ParamSetting> settings = {}) {
     HeadlessCard headless(name, std::move(settings));
     EXPECT_TRUE(headless.card().newpicture());
-    return headless.picture().image();
+    return headless.image().copy();
 }
 
-// Whole-picture digests. They change only when the picture deliberately
-// changes; then run with GREETCARD_PRINT_GOLDEN=1 to print the new ones.
+// Whole-card digests, caption included. They change only when the card
+// deliberately changes; then run with GREETCARD_PRINT_GOLDEN=1 to print the
+// new ones. (The picture above the caption is checked against the previous
+// build's cards in card_digest_test.cpp.)
 TEST(CardRender, GoldenPictures) {
     const struct {
         const char* name;
         const char* digest;
     } rows[] = {
-        {"ana novak", "48cf8e54c903da51"},
-        {"", "218d8bdb56a7aeb9"},
-        {"zzzzzzzzzzzzzzzzzzzz zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz", "9ecac5fe35c17768"},
-        {"janez", "bebd34eb46dd2664"},
+        {"ana novak", "dfa205f41e8626a5"},
+        {"", "6714cef5461ad6e3"},
+        {"zzzzzzzzzzzzzzzzzzzz zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz",
+         "9ecac5fe35c17768"},
+        {"janez", "16d293c78b833fe2"},
     };
     const bool print = std::getenv("GREETCARD_PRINT_GOLDEN") != nullptr;
     for (const auto& r : rows) {
-        const std::string got = pixelDigest(renderCard(r.name));
+        const std::string got = test::pictureDigest(renderCard(r.name));
         if (print) std::cout << "{\"" << r.name << "\", \"" << got << "\"},\n";
         EXPECT_EQ(got, r.digest) << "'" << r.name << "'";
     }
 }
 
 TEST(CardRender, SameNameSamePictureAndRearrangedLettersToo) {
-    EXPECT_EQ(renderCard("ana novak"), renderCard("ana novak"));
+    EXPECT_TRUE(renderCard("ana novak") == renderCard("ana novak"));
     // The captions differ by the name; the painting above them does not.
-    const QRect above(0, 0, 700, captionTop - 1);
-    EXPECT_EQ(renderCard("ab").copy(above), renderCard("ba").copy(above));
-    EXPECT_NE(renderCard("ab").copy(above), renderCard("ac").copy(above));
+    EXPECT_TRUE(test::sameRows(renderCard("ab"), renderCard("ba"), 0, captionTop));
+    EXPECT_FALSE(test::sameRows(renderCard("ab"), renderCard("ac"), 0, captionTop));
 }
 
 TEST(CardRender, CaptionIsWrittenOnceOverThePicture) {
     HeadlessCard headless("ana novak");
     headless.card().newpicture();
-    const QImage& image = headless.picture().image();
+    const PixelImage& image = headless.image();
     // White text pixels appear in the caption band and not above it at the
     // caption's left, where strokes seldom give pure white.
     int white = 0;
     for (int y = captionTop; y < captionTop + 22; ++y)
-        for (int x = captionLeft; x < 300; ++x) white += (image.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF;
+        for (int x = captionLeft; x < 300; ++x) white += (image.pixel(x, y) & 0xFFFFFFu) == 0xFFFFFFu;
     EXPECT_GT(white, 100);
     EXPECT_EQ(captionText("ana"), "ana, zelim ti veliko srece v letu 2010      www.greetcard.example");
     EXPECT_EQ(captionText(""), ", zelim ti veliko srece v letu 2010      www.greetcard.example");
@@ -98,18 +92,18 @@ TEST(PrintScale, ScaleOneIsTodaysCardAndLargerScalesKeepThePicture) {
         paintCard(today, name);
         ScaledSurface one(pictureWidth, pictureHeight, 1);
         paintCard(one, name);
-        ASSERT_EQ(one.image().size(), today.image().size());
         EXPECT_TRUE(one.image() == today.image());
     }
 
     HeadlessCard four("ana novak", {}, 4);
     four.card().newpicture();
-    ASSERT_EQ(four.image().size(), QSize(2800, 2100));
+    ASSERT_EQ(four.image().width(), 2800);
+    ASSERT_EQ(four.image().height(), 2100);
     // Shrunk back, most of the picture above the caption agrees with the card.
-    const QImage small = four.image().scaled(700, 525, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     long same = 0, all = 0;
     for (int y = 0; y < 480; ++y)
-        for (int x = 0; x < 700; ++x, ++all) same += small.pixel(x, y) == plain.image().pixel(x, y);
+        for (int x = 0; x < 700; ++x, ++all)
+            same += four.image().pixel(4 * x + 2, 4 * y + 2) == plain.image().pixel(x, y);
     EXPECT_GT(same, all * 6 / 10);
 }
 

@@ -10,6 +10,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "app/card_order.h"
 #include "app/cli/name_list.h"
 #include "app/cli/progress.h"
 #include "cli_runner.h"

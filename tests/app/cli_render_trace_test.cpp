@@ -13,9 +13,10 @@
 #include <unistd.h>
 
 #include "cli_runner.h"
-#include "webp_decode.h"
+#include "image_decode.h"
 #include "render/pipeline.h"
 #include "runtime/number_text.h"
+#include "webp_decode.h"
 
 namespace gc {
 namespace {
@@ -503,11 +504,11 @@ TEST(CliAnimation, EndsOnThePngCardAndTakesTheTimeAsked) {
     ASSERT_EQ(r.status, 0) << r.err;
     QFile file(QString::fromStdString(webp));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const auto got = test::decodeAnimation(file.readAll());
+    const auto got = test::decodeAnimation(file.readAll().toStdString());
     ASSERT_TRUE(got.ok);
     EXPECT_GE(got.frames.size(), 40u);
     EXPECT_EQ(got.endMs.back(), 2000);
-    EXPECT_TRUE(got.frames.back() == QImage(QString::fromStdString(png)).convertToFormat(QImage::Format_RGB32));
+    EXPECT_TRUE(got.frames.back() == test::readImage(png));
 }
 
 TEST(CliAnimation, SecondsOnlyFromOneToTwentyAndOnlyForAnimations) {

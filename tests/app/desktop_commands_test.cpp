@@ -118,8 +118,8 @@ TEST_F(DesktopTest, SaveAsWritesThePictureInTheChosenFormat) {
         }
         EXPECT_EQ(files, QStringList{c.written});
         const QString path = other + "/" + c.written;
-        EXPECT_EQ(rgb32(QImage(path)), f.picture().image());
-        const auto read = readImageNotes(path, cardNoteKeys());
+        EXPECT_EQ(rgb32(QImage(path)), desktop::qtView(f.picture().image()));
+        const auto read = readImageNotes(QFile::encodeName(path).toStdString(), cardNoteKeys());
         ASSERT_TRUE(read.notes) << read.problem;
         const auto& notes = *read.notes;
         const auto named = std::find_if(notes.begin(), notes.end(), [](const auto& n) { return n.first == noteName; });

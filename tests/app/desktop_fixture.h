@@ -20,6 +20,7 @@
 
 #include "app/desktop/form1.h"
 #include "app/desktop/name_dialog.h"
+#include "app/desktop/qt_image.h"
 #include "app/headless.h"
 
 namespace gc::desktop::test {
@@ -130,7 +131,7 @@ private:
 inline QImage headlessPicture(const std::string& name, int scale = 1) {
     HeadlessCard h(name, {}, scale);
     EXPECT_TRUE(h.card().newpicture());
-    return h.image();
+    return desktop::qtView(h.image()).copy();
 }
 
 // The engine's picture of a name when its pass is ended at the yield before
@@ -155,7 +156,7 @@ inline QImage headlessPictureUpTo(const std::string& name, int row, int scale = 
     card.askname();
     card.makepalette();
     EXPECT_FALSE(card.newpicture());
-    return picture.image();
+    return desktop::qtView(picture.image()).copy();
 }
 
 inline constexpr const char* fixedStamp = "T20100103140509";

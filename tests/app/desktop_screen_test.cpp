@@ -91,7 +91,7 @@ TEST_F(DesktopTest, HighResolutionScreenShowsThePrintScaleCardAndKeepsTheLayout)
         // the card at its own size.
         for (const ControlPlace& c : form1Controls)
             EXPECT_EQ(f.findChild<QWidget*>(c.name)->geometry(), c.rect) << c.name;
-        EXPECT_EQ(f.picture().image(), small);
+        EXPECT_EQ(desktop::qtView(f.picture().image()), small);
         pressKeys(Qt::Key_C, Qt::ControlModifier);
         EXPECT_EQ(rgb32(QGuiApplication::clipboard()->image()), small);
         click("Command3");

@@ -84,10 +84,10 @@ TEST_F(DesktopTest, StartUpPaintsTheCardOfTheNameTypedIntoTheDialog) {
 
     EXPECT_EQ(finished, 1);
     EXPECT_EQ(f.card().state().t, "ana novak");
-    EXPECT_EQ(f.picture().image(), headlessPicture("ana novak"));
+    EXPECT_EQ(desktop::qtView(f.picture().image()), headlessPicture("ana novak"));
     // Picture1 on screen shows the surface.
     auto* picture1 = f.findChild<PictureBox*>("Picture1");
-    EXPECT_EQ(shown(*picture1, picture1->rect()), f.picture().image());
+    EXPECT_EQ(shown(*picture1, picture1->rect()), desktop::qtView(f.picture().image()));
     // The window is black but for the caption's "*" in its corner.
     const QImage& layer = f.windowLayer();
     EXPECT_FALSE(allOf(layer, asteriskArea, blackPixel));
@@ -120,7 +120,7 @@ TEST_F(DesktopTest, CancelGivesTheEmptyNameWhateverWasTyped) {
     f.Form_Load();
     EXPECT_EQ(dialogs.seen().size(), 1u);
     EXPECT_EQ(f.card().state().t, "");
-    EXPECT_EQ(f.picture().image(), headlessPicture(""));
+    EXPECT_EQ(desktop::qtView(f.picture().image()), headlessPicture(""));
 }
 
 QImage readBitmap(const QString& path, int* bitsPerPixel) {
@@ -147,7 +147,7 @@ TEST_F(DesktopTest, SaveWritesTheCommandLinePictureAndLeavesTheTickAtTheEnd) {
     ASSERT_EQ(cli.status, 0) << cli.err;
     int cliBits = 0;
     EXPECT_EQ(saved, readBitmap(cliFile, &cliBits));
-    EXPECT_EQ(f.copy().image(), f.picture().image());
+    EXPECT_EQ(desktop::qtView(f.copy().image()), desktop::qtView(f.picture().image()));
     EXPECT_EQ(f.card().state().i.num(), 701);
     EXPECT_EQ(f.card().state().j.num(), 526);
 
@@ -188,7 +188,7 @@ TEST_F(DesktopTest, SaveDuringAScanSavesWhatIsPaintedAndThePictureGoesOn) {
     QImage shownAfterSave;
     AtRow press(f, 200, [&] {
         click("Command3");
-        shownAfterSave = f.picture().image().copy();
+        shownAfterSave = desktop::qtView(f.picture().image()).copy();
     });
     f.Form_Load();
     ASSERT_EQ(press.fired, 1);
@@ -198,7 +198,7 @@ TEST_F(DesktopTest, SaveDuringAScanSavesWhatIsPaintedAndThePictureGoesOn) {
     EXPECT_EQ(readBitmap(savedFile(), &bits), paintedSoFar);
     EXPECT_EQ(shownAfterSave, paintedSoFar);
     EXPECT_NE(paintedSoFar, headlessPicture("ana novak"));
-    EXPECT_EQ(f.picture().image(), headlessPicture("ana novak"));
+    EXPECT_EQ(desktop::qtView(f.picture().image()), headlessPicture("ana novak"));
     EXPECT_EQ(finished, 1);
 }
 
@@ -213,7 +213,7 @@ TEST_F(DesktopTest, RepeatDuringAScanReplacesItsPicture) {
     EXPECT_EQ(dialogs.seen().size(), 2u);
     EXPECT_EQ(finished, 1) << "only the nested pass writes its caption";
     EXPECT_EQ(f.card().state().t, "janez");
-    EXPECT_EQ(f.picture().image(), headlessPicture("janez"));
+    EXPECT_EQ(desktop::qtView(f.picture().image()), headlessPicture("janez"));
 }
 
 TEST_F(DesktopTest, RepeatAfterAPictureAsksAgainAndPaintsTheNewName) {
@@ -223,7 +223,7 @@ TEST_F(DesktopTest, RepeatAfterAPictureAsksAgainAndPaintsTheNewName) {
     click("Command5");
     EXPECT_EQ(dialogs.seen().size(), 2u);
     EXPECT_EQ(finished, 2);
-    EXPECT_EQ(f.picture().image(), headlessPicture("ab"));
+    EXPECT_EQ(desktop::qtView(f.picture().image()), headlessPicture("ab"));
 }
 
 TEST_F(DesktopTest, ExitOrClosingDuringAScanStopsItAtOnce) {
@@ -246,8 +246,8 @@ TEST_F(DesktopTest, ExitOrClosingDuringAScanStopsItAtOnce) {
         EXPECT_TRUE(f.ended());
         EXPECT_EQ(finished, 0);
         // The rows above the press and nothing more: no caption, no "*".
-        EXPECT_EQ(f.picture().image(), headlessPictureUpTo("ana novak", press.row()));
-        EXPECT_TRUE(allOf(f.picture().image(), QRect(0, 480, 700, 45), blackPixel));
+        EXPECT_EQ(desktop::qtView(f.picture().image()), headlessPictureUpTo("ana novak", press.row()));
+        EXPECT_TRUE(allOf(desktop::qtView(f.picture().image()), QRect(0, 480, 700, 45), blackPixel));
         EXPECT_TRUE(allOf(f.windowLayer(), asteriskArea, blackPixel));
         // Commands after the end do nothing (an unexpected dialog would fail).
         click("Command5");
@@ -277,7 +277,7 @@ TEST_F(DesktopTest, FailedSaveIsReportedAndTheProgramGoesOn) {
         Form1& f = makeForm(target);
         DialogScript dialogs({{"ab"}});
         f.Form_Load();
-        const QImage before = f.picture().image();
+        const QImage before = desktop::qtView(f.picture().image()).copy();
         MessageBoxCloser boxes;
         click("Command3");
 
@@ -289,7 +289,7 @@ TEST_F(DesktopTest, FailedSaveIsReportedAndTheProgramGoesOn) {
         EXPECT_EQ(exits, 0);
         EXPECT_FALSE(f.ended());
         EXPECT_TRUE(f.isVisible());
-        EXPECT_EQ(f.picture().image(), before);
+        EXPECT_EQ(desktop::qtView(f.picture().image()), before);
         QFile::remove(target);
     }
 }

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QImage>
-
 #include <set>
 
 #include "app/card.h"
@@ -30,7 +28,7 @@ std::vector<ParamSetting> settings(const std::vector<std::string>& texts) {
 }
 
 struct Drawn {
-    QImage image;
+    PixelImage image;
     PictureState state;
 };
 
@@ -51,7 +49,7 @@ Drawn draw(Surface& picture, Shown& shown, const std::string& name, const std::v
     card.askname();
     card.makepalette();
     for (int k = 0; k < pictures; ++k) card.newpicture();
-    return {shown.image(), card.state()};
+    return {shown.image().copy(), card.state()};
 }
 
 void expectSameSlots(const PictureState& a, const PictureState& b) {
@@ -252,7 +250,7 @@ public:
         if (rows_.count(yields_)) shown.push_back(picture_.image().copy());
         ++yields_;
     }
-    std::vector<QImage> shown;
+    std::vector<PixelImage> shown;
 
 private:
     const ImageSurface& picture_;

@@ -50,6 +50,7 @@ files)
         share/man/man1/greetcard-web.1.gz
         share/bash-completion/completions/greetcard-cli
         share/doc/greetcard/copyright
+        share/doc/greetcard/copyright-caption-font
         share/doc/greetcard/changelog.gz
     )
     for s in "${icon_sizes[@]}"; do

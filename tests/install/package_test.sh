@@ -91,11 +91,11 @@ control)
     [ -n "$synopsis" ] && [ ${#synopsis} -le 80 ] || fail "the synopsis '$synopsis' is empty or too long"
     [ "$(wc -l <<<"$desc")" -ge 3 ] || fail "the description has no extended text"
 
-    # The dependencies: the caption's font, and for every library the packaged
-    # programs link directly, the Debian package that provides it.
+    # The dependencies: for every library the packaged programs link
+    # directly, the Debian package that provides it. The caption's font is
+    # compiled in, so its licence travels in the copyright file.
     depends=$(field Depends | tr ',' '\n' | sed -E 's/^ *//; s/ .*//')
     needs() { grep -qxF "$1" <<<"$depends" || fail "Depends lacks $1 (${2}): $(field Depends)"; }
-    needs fonts-dejavu-core "the caption's font"
     grep -qE -- '-dev$' <<<"$depends" && fail "Depends names a development package: $(field Depends)"
     dpkg-deb -x "$f" "$work/root"
     for exe in "$work"/root/usr/bin/*; do
@@ -117,6 +117,8 @@ control)
     done
     grep -q '^Copyright: ' "$work/root/usr/share/doc/greetcard/copyright" ||
         fail "the copyright file names no copyright holder"
+    grep -q '^License: ' "$work/root/usr/share/doc/greetcard/copyright-caption-font" ||
+        fail "the licence of the compiled-in caption font is missing"
     ;;
 
 files)
@@ -151,6 +153,7 @@ files)
         usr/share/man/man1/greetcard-cli.1.gz
         usr/share/bash-completion/completions/greetcard-cli
         usr/share/doc/greetcard/copyright
+        usr/share/doc/greetcard/copyright-caption-font
         usr/share/doc/greetcard/changelog.gz
     )
     for s in "${icon_sizes[@]}"; do

@@ -1,12 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <QFontMetrics>
-#include <QImage>
-#include <QPainter>
-#include <QRawFont>
-
 #include "app/headless.h"
 #include "output/greeting.h"
+#include "picture_digest.h"
 #include "runtime/image_surface.h"
 
 namespace gc {
@@ -79,23 +75,24 @@ TEST(Greeting, CaptionIsTheNameACommaAndTheGreeting) {
 // The letters of the languages around us are drawn from the caption font
 // itself, not as its box for a missing glyph.
 TEST(Greeting, CaptionFontHasTheLettersOfTheNeighbours) {
-    const QFont font = captionFont(12);
-    const QRawFont raw = QRawFont::fromFont(font);
-    ASSERT_TRUE(raw.isValid());
-    const auto drawn = [&](char32_t c) {
-        QImage image(24, 24, QImage::Format_RGB32);
-        image.fill(Qt::black);
-        QPainter painter(&image);
-        painter.setFont(font);
-        painter.setPen(Qt::white);
-        painter.drawText(QPoint(2, 18), QString::fromUcs4(&c, 1));
+    const auto drawn = [](char32_t c) {
+        // Two bytes in UTF-8 up to U+07FF, four past U+FFFF.
+        std::string utf8;
+        if (c < 0x800) {
+            utf8 = {static_cast<char>(0xC0 | c >> 6)};
+        } else {
+            utf8 = {static_cast<char>(0xF0 | c >> 18), static_cast<char>(0x80 | (c >> 12 & 0x3F)),
+                    static_cast<char>(0x80 | (c >> 6 & 0x3F))};
+        }
+        utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        PixelImage image(24, 24);
+        printText(image.buffer(), 2, 2, captionPoints, brightWhite, utf8);
         return image;
     };
-    const QImage missing = drawn(U'\U0010FFFD');  // private use: in no font
+    const PixelImage missing = drawn(U'\U0010FFFD');  // private use: in no font
     for (const char32_t c : {U'\u010d', U'\u0161', U'\u017e', U'\u010c', U'\u0160', U'\u017d', U'\u00e4', U'\u00f6',
                              U'\u00fc', U'\u00e9', U'\u00f1', U'\u0142', U'\u0141', U'\u00df'}) {
         SCOPED_TRACE(static_cast<unsigned>(c));
-        EXPECT_TRUE(raw.supportsCharacter(c));
         EXPECT_FALSE(drawn(c) == missing);
     }
 }
@@ -106,9 +103,8 @@ TEST(Greeting, OnlyTheCaptionChanges) {
     HeadlessCard own("ana novak");
     own.card().setGreeting("sre\u010dno 2027 \u00e4\u00f6\u00fc \u00f1 \u0142 \u00df");
     ASSERT_TRUE(own.card().newpicture());
-    const QRect above(0, 0, 700, 490), caption(0, 490, 700, 35);
-    EXPECT_TRUE(own.image().copy(above) == plain.image().copy(above));
-    EXPECT_FALSE(own.image().copy(caption) == plain.image().copy(caption));
+    EXPECT_TRUE(test::sameRows(own.image(), plain.image(), 0, captionTop));
+    EXPECT_FALSE(test::sameRows(own.image(), plain.image(), captionTop, pictureHeight));
 
     // The default greeting given as one's own is today's card.
     HeadlessCard same("ana novak");

@@ -3,10 +3,9 @@
 // read back exactly; the same image always gives the same bytes.
 #include <gtest/gtest.h>
 
-#include <QBuffer>
-#include <QImage>
-#include <QImageReader>
+#include <sstream>
 
+#include "image_decode.h"
 #include "output/png_encoder.h"
 #include "output/png_notes.h"
 
@@ -14,8 +13,8 @@ namespace gc {
 namespace {
 
 // Pixels that no filter or packer can treat as one run.
-QImage noise(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
+PixelImage noise(int width, int height) {
+    PixelImage image(width, height);
     std::uint32_t state = 12345;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
@@ -25,11 +24,10 @@ QImage noise(int width, int height) {
     return image;
 }
 
-QByteArray encoded(const QImage& image, const ImageNotes& notes = {}) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(writePng(buffer, image, notes));
+std::string encoded(const PixelImage& image, const ImageNotes& notes = {}) {
+    std::string bytes;
+    StringSink sink(bytes);
+    EXPECT_TRUE(writePng(sink, image, notes));
     return bytes;
 }
 
@@ -40,13 +38,10 @@ TEST(PngEncoder, DecodesToTheSamePixels) {
         int width, height;
     } sizes[] = {{1, 1}, {700, 525}, {90000, 3}, {2400, 2400}};
     for (const auto& size : sizes) {
-        const QImage image = noise(size.width, size.height);
-        QByteArray bytes = encoded(image);
-        QBuffer in(&bytes);
-        QImageReader reader(&in, "png");
-        const QImage back = reader.read().convertToFormat(QImage::Format_RGB32);
-        ASSERT_FALSE(back.isNull()) << size.width << "x" << size.height << ": " << reader.errorString().toStdString();
-        EXPECT_EQ(back, image) << size.width << "x" << size.height;
+        const PixelImage image = noise(size.width, size.height);
+        const PixelImage back = test::decodePng(encoded(image));
+        ASSERT_FALSE(back.empty()) << size.width << "x" << size.height;
+        EXPECT_TRUE(back == image) << size.width << "x" << size.height;
     }
 }
 
@@ -54,48 +49,42 @@ TEST(PngEncoder, NotesReadBackExactlyAndTheBytesRepeat) {
     const ImageNotes notes = {{"greetcard-name", "ana novak"},
                               {"greetcard-params", "tip1=7 tip2=1"},
                               {"greetcard-greeting", "srečno in zdravo, ßüñł"}};
-    const QImage image = noise(300, 200);
-    QByteArray bytes = encoded(image, notes);
+    const PixelImage image = noise(300, 200);
+    const std::string bytes = encoded(image, notes);
     EXPECT_EQ(bytes, encoded(image, notes));
-    QBuffer in(&bytes);
-    in.open(QIODevice::ReadOnly);
+    std::istringstream in(bytes);
     const std::string_view wanted[] = {"greetcard-name", "greetcard-params", "greetcard-greeting"};
     const PngNotes read = readPngNotes(in, wanted);
     EXPECT_EQ(read.problem, "");
     EXPECT_EQ(read.notes, notes);
-    // Another reader sees the same texts.
-    QBuffer again(&bytes);
-    const QImage back = QImageReader(&again, "png").read();
-    EXPECT_EQ(back.text("greetcard-greeting").toStdString(), notes[2].second);
+    // The notes leave the pixels alone.
+    EXPECT_TRUE(test::decodePng(bytes) == image);
 }
 
-// A device that takes the first `room` bytes and refuses the rest.
-class FullDevice : public QIODevice {
+// A sink that takes the first `room` bytes and refuses the rest.
+class FullSink : public ByteSink {
 public:
-    explicit FullDevice(qint64 room) : room_(room) { open(QIODevice::WriteOnly); }
-
-protected:
-    qint64 readData(char*, qint64) override { return -1; }
-    qint64 writeData(const char*, qint64 len) override {
-        if (len > room_) return -1;
-        room_ -= len;
-        return len;
+    explicit FullSink(std::size_t room) : room_(room) {}
+    bool write(const void*, std::size_t size) override {
+        if (size > room_) return false;
+        room_ -= size;
+        return true;
     }
 
 private:
-    qint64 room_;
+    std::size_t room_;
 };
 
 TEST(PngEncoder, ARefusedWriteFails) {
-    const QImage image = noise(700, 525);
-    const qint64 whole = encoded(image).size();
-    for (const qint64 room : {qint64{0}, qint64{40}, whole / 2, whole - 1}) {
-        FullDevice device(room);
-        EXPECT_FALSE(writePng(device, image, {})) << room;
+    const PixelImage image = noise(700, 525);
+    const std::size_t whole = encoded(image).size();
+    for (const std::size_t room : {std::size_t{0}, std::size_t{40}, whole / 2, whole - 1}) {
+        FullSink sink(room);
+        EXPECT_FALSE(writePng(sink, image, {})) << room;
     }
-    QBuffer empty;
-    empty.open(QIODevice::WriteOnly);
-    EXPECT_FALSE(writePng(empty, QImage(), {}));
+    std::string bytes;
+    StringSink empty(bytes);
+    EXPECT_FALSE(writePng(empty, PixelImage(), {}));
 }
 
 }  // namespace

@@ -1,4 +1,3 @@
-#include <QFont>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -15,15 +14,12 @@
 #include <unistd.h>
 
 #include "app/animation.h"
+#include "app/card_order.h"
 #include "app/cli/commands.h"
 #include "app/cli/name_list.h"
 #include "app/cli/progress.h"
 #include "app/cli/report.h"
 #include "app/cli/signals.h"
-#include "app/headless.h"
-#include "app/version.h"
-#include "output/card_notes.h"
-#include "output/image_file.h"
 #include "runtime/core_count.h"
 
 namespace gc::cli {
@@ -83,24 +79,9 @@ struct Closing {
 };
 
 std::string paintAndWrite(const std::string& name, const Options& o, const std::string& path, ImageFormat format) {
-    try {
-        HeadlessCard headless(name, o.settings);
-        // The workers already keep every core busy with whole cards.
-        headless.card().setThreads(1);
-        headless.card().setGreeting(o.greeting);
-        if (formatInfo(format).animated) {
-            const Animation animation = paintAnimation(headless, o.seconds.value_or(defaultAnimationSeconds));
-            return animation.bytes.isEmpty() ? animation.problem
-                                             : writeFileAtomically(path, animation.bytes, AtLink::Refuse);
-        }
-        headless.card().newpicture();
-        return writeImageFile(headless.picture().image(), path, format,
-                              cardNotes(headless.card().state(), gc::version, o.greeting), AtLink::Refuse);
-    } catch (const std::bad_alloc&) {
-        return noMemory;
-    } catch (const std::exception& e) {
-        return e.what();
-    }
+    // The workers already keep every core busy with whole cards.
+    const CardOrder order{name, o.greeting, o.settings, 1, format, o.seconds.value_or(defaultAnimationSeconds), 1};
+    return writeCard(order, path, AtLink::Refuse);
 }
 
 std::string plural(std::size_t n, const std::string& noun) {
@@ -149,10 +130,6 @@ int runBatch(const Options& o, std::ostream& err, bool terminal) {
         progress.message("greetcard-cli: " + source + ": " +
                          std::to_string(check.skipped - static_cast<int>(check.shown.size())) +
                          " more lines break the name rules; skipped, not shown");
-
-    // The caption font is loaded into the font database here, before the
-    // workers share it.
-    captionFont(12);
 
     // A worker holds a card's picture and strokes (some 12 MB); more workers
     // than cores paint no faster and only add to that.

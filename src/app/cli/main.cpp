@@ -1,5 +1,4 @@
 // greetcard-cli: the card engine without a window.
-#include <QGuiApplication>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -19,13 +18,13 @@
 #include "app/cli/usage.h"
 #include "app/headless.h"
 #include "app/version.h"
-#include "output/caption_fit.h"
+#include "output/caption_width.h"
 #include "output/image_file.h"
 
 namespace {
 
-// A standard stream the tool was started without keeps its number: the
-// toolkit would otherwise open something there, and the names read from
+// A standard stream the tool was started without keeps its number: a file
+// the tool opens would otherwise get it, and the names read from
 // "standard input" or the CSV written to "standard output" would be another
 // file's. In its place is a descriptor that fails every read (for 0) or
 // write (for 1 and 2), as the closed stream did.
@@ -86,18 +85,8 @@ std::terminate_handler previousTerminate = nullptr;
     ::_exit(1);
 }
 
-int run(const gc::cli::Options& options, char** argv) {
+int run(const gc::cli::Options& options) {
     using namespace gc::cli;
-    const bool toolkit = options.verb != "info" || options.greeting;
-    if (!toolkit) return answering([&](std::ostream& out) { return runInfo(options, out, std::cerr); });
-
-    // The caption needs the toolkit's font machinery; the off-screen platform
-    // gives it without a display, and the same pixels wherever the tool runs.
-    // The tool reports its own errors, so the toolkit's chatter is dropped.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    int qtArgc = 1;
-    QGuiApplication app(qtArgc, argv);
     if (options.greeting)
         if (const auto problem = gc::greetingFitProblem(*options.greeting)) {
             report(std::cerr, "bad greeting: " + *problem);
@@ -143,7 +132,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        return run(options, argv);
+        return run(options);
     } catch (const std::bad_alloc&) {
         report(std::cerr, gc::noMemory);
         return 1;

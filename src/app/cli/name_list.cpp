@@ -230,10 +230,4 @@ bool NameStream::nextLine(std::string_view& line) {
 
 std::vector<RepeatedName> NameStream::takeRepeats() { return std::exchange(newRepeats_, {}); }
 
-std::string cardFileName(const std::string& name, const std::string& extension) {
-    std::string file = name.empty() ? "_empty" : name;
-    std::replace(file.begin(), file.end(), ' ', '-');
-    return file + '.' + extension;
-}
-
 }  // namespace gc::cli

@@ -91,9 +91,4 @@ private:
     std::unordered_map<std::string, int> handedOut_;
 };
 
-// A card's file name in the output folder: the name with its spaces as '-'.
-// The empty name becomes "_empty", which no name can give, since names hold
-// only a-z and spaces.
-std::string cardFileName(const std::string& name, const std::string& extension);
-
 }  // namespace gc::cli

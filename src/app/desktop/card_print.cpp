@@ -4,7 +4,9 @@
 #include <QPrinter>
 #include <algorithm>
 #include <exception>
+#include <memory>
 
+#include "app/desktop/qt_image.h"
 #include "app/headless.h"
 
 namespace gc::desktop {
@@ -28,7 +30,7 @@ int printScale(QSize target, QSize card, int maxScale) {
 }
 
 std::string printCard(QPrinter& printer, const std::string& name) {
-    QImage card;
+    std::unique_ptr<HeadlessCard> headless;
     QPainter painter;
     if (!painter.begin(&printer)) return "the printer could not be started";
     // Device pixels of the printable area, at the printer's resolution.
@@ -38,13 +40,15 @@ std::string printCard(QPrinter& printer, const std::string& name) {
         return "the page has no room for the card";
     }
     try {
-        HeadlessCard headless(name, {}, printScale(target.size(), QSize(pictureWidth, pictureHeight), maxPrintScale));
-        headless.card().newpicture();
-        card = headless.image();
+        headless = std::make_unique<HeadlessCard>(
+            name, std::vector<ParamSetting>{},
+            printScale(target.size(), QSize(pictureWidth, pictureHeight), maxPrintScale));
+        headless->card().newpicture();
     } catch (const std::exception& e) {
         painter.end();
         return e.what();
     }
+    const QImage card = qtView(headless->image());
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     // A print file otherwise keeps the picture as a JPEG, whose blocks blur
     // the thin strokes.

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -19,6 +20,7 @@
 #include "app/desktop/output_folder.h"
 #include "app/desktop/picture_box.h"
 #include "app/desktop/program_icon.h"
+#include "app/desktop/qt_image.h"
 #include "app/version.h"
 #include "output/card_notes.h"
 #include "output/image_file.h"
@@ -166,7 +168,7 @@ void Form1::saveimage() {
     if (ending_) return;
     card_.copyForSave();
     const QString path = pictureFilePath(outputFolder_, card_.state().imeslike);
-    const std::string problem = writeImageFile(picture2_.image(), path, savedFormat);
+    const std::string problem = writeImageFile(picture2_.image(), QFile::encodeName(path).toStdString(), savedFormat);
     if (!problem.empty()) tellFailure(tr("The picture could not be saved as\n%1").arg(QDir::toNativeSeparators(path)), problem);
 }
 
@@ -179,7 +181,7 @@ void Form1::tellFailure(const QString& what, const std::string& why) {
 void Form1::copyPicture() {
     if (ending_) return;
     card_.bringPictureUpToDate();
-    QGuiApplication::clipboard()->setImage(picture1_.image().copy());
+    QGuiApplication::clipboard()->setImage(qtView(picture1_.image()).copy());
 }
 
 void Form1::saveAs() {
@@ -203,7 +205,8 @@ void Form1::saveAs() {
 
     const QString path = dialog.selectedFiles().constFirst();
     const QString shownPath = QDir::toNativeSeparators(path);
-    const auto format = formatForPath(path);
+    const std::string filePath = QFile::encodeName(path).toStdString();
+    const auto format = formatForPath(filePath);
     if (!format || formatInfo(*format).animated) {
         tellFailure(tr("The picture could not be saved as\n%1").arg(shownPath),
                     "the file name must end in " + formatChoices(".", true));
@@ -211,7 +214,7 @@ void Form1::saveAs() {
     }
     card_.bringPictureUpToDate();
     const ImageNotes notes = formatInfo(*format).keepsNotes ? cardNotes(card_.state(), version) : ImageNotes{};
-    const std::string problem = writeImageFile(picture1_.image(), path, *format, notes);
+    const std::string problem = writeImageFile(picture1_.image(), filePath, *format, notes);
     if (!problem.empty()) tellFailure(tr("The picture could not be saved as\n%1").arg(shownPath), problem);
 }
 

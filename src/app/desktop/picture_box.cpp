@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/desktop/qt_image.h"
+
 namespace gc::desktop {
 
 int screenScale(double devicePixelRatio) {
@@ -24,14 +26,14 @@ void PictureBox::paintEvent(QPaintEvent* event) {
     const QRect area = event->rect();
     const int scale = surface_.scale();
     if (scale == 1 && devicePixelRatioF() == 1) {
-        painter.drawImage(area, surface_.image(), area);
+        painter.drawImage(area, qtView(surface_.image()), area);
         return;
     }
     // At the ratio the copy was drawn for this is a plain copy; otherwise the
     // copy is resized, smoothly rather than in blocks.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, devicePixelRatioF() != scale);
     const QRectF source(area.x() * scale, area.y() * scale, area.width() * scale, area.height() * scale);
-    painter.drawImage(QRectF(area), surface_.shown(), source);
+    painter.drawImage(QRectF(area), qtView(surface_.shown()), source);
 }
 
 }  // namespace gc::desktop

@@ -9,6 +9,7 @@
 #include <exception>
 #include <vector>
 
+#include "app/desktop/qt_image.h"
 #include "app/headless.h"
 #include "app/icon/icon.h"
 
@@ -38,7 +39,8 @@ int main(int argc, char** argv) {
     try {
         gc::HeadlessCard card(gc::icon::iconName);
         card.card().newpicture();
-        picture = card.image();
+        // A copy: the card and its pixels go at the end of this block.
+        picture = gc::desktop::qtView(card.image()).copy();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "greetcard-icon: %s\n", e.what());
         return 1;

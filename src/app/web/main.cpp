@@ -1,5 +1,4 @@
 // greetcard-web: the card engine behind an HTTP service.
-#include <QGuiApplication>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -63,13 +62,6 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGINT);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
-
-    // The caption needs the toolkit's fonts; the off-screen platform gives
-    // them without a display. The service reports its own errors.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    int qtArgc = 1;
-    QGuiApplication app(qtArgc, argv);
 
     ServerConfig config;
     config.bind = options.bind;

@@ -1,29 +1,54 @@
 #include "app/web/page.h"
 
-#include <QCryptographicHash>
-#include <QFile>
-#include <QUrlQuery>
 #include <array>
+#include <cctype>
 #include <stdexcept>
 #include <utility>
 
 #include "app/animation.h"
-#include "app/cli/name_list.h"
+#include "app/card_order.h"
 #include "output/greeting.h"
+#include "runtime/sha256.h"
+
+// The page's files, compiled in from app/web/page by cmake/embed_file.cmake.
+namespace gc {
+extern const unsigned char webIndexHtml[], webStyleCss[], webPageJs[];
+extern const std::size_t webIndexHtml_size, webStyleCss_size, webPageJs_size;
+}  // namespace gc
 
 namespace gc::web {
 
 namespace {
 
-std::string resource(const char* path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) throw std::logic_error(std::string("missing resource ") + path);
-    return file.readAll().toStdString();
+std::string resource(const unsigned char* bytes, std::size_t size) {
+    return std::string(reinterpret_cast<const char*>(bytes), size);
 }
 
 const std::string& pageTemplate() {
-    static const std::string text = resource(":/web/index.html");
+    static const std::string text = resource(webIndexHtml, webIndexHtml_size);
     return text;
+}
+
+// A query value as forms send it: a space as '+', every byte but letters,
+// digits and "-._~" as %XX.
+std::string formEncoded(std::string_view text) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (std::isalnum(c) && c < 0x80) {
+            out += ch;
+        } else if (ch == '-' || ch == '.' || ch == '_' || ch == '~') {
+            out += ch;
+        } else if (ch == ' ') {
+            out += '+';
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
 }
 
 std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
@@ -33,11 +58,9 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
 }
 
 std::string queryFor(const std::string& name, const std::optional<std::string>& greeting) {
-    QUrlQuery q;
-    q.addQueryItem("name", QString::fromStdString(name));
-    if (greeting) q.addQueryItem("greeting", QString::fromStdString(*greeting));
-    // A space as '+', as forms send it; every other special character escaped.
-    return q.query(QUrl::FullyEncoded).replace("%20", "+").toStdString();
+    std::string q = "name=" + formEncoded(name);
+    if (greeting) q += "&greeting=" + formEncoded(*greeting);
+    return q;
 }
 
 }  // namespace
@@ -63,8 +86,8 @@ std::string pageHtml(const PageContent& content) {
     const std::string name = content.name.value_or("");
     const std::string q = queryFor(name, content.greeting);
     const std::pair<std::string, std::string> fields[] = {
-        {"{{title}}", showCard ? htmlEscape(name.empty() ? "A New Year card" : "A New Year card for " + name)
-                               : "A New Year card"},
+        {"{{title}}",
+         showCard ? htmlEscape(name.empty() ? "A New Year card" : "A New Year card for " + name) : "A New Year card"},
         {"{{defaultGreeting}}", htmlEscape(defaultGreeting())},
         {"{{paintingMs}}", std::to_string(defaultAnimationSeconds * 1000)},
         {"{{name}}", htmlEscape(name)},
@@ -76,8 +99,8 @@ std::string pageHtml(const PageContent& content) {
         {"{{webp}}", showCard ? htmlEscape("/card.webp?" + q) : ""},
         {"{{bmp}}", showCard ? htmlEscape("/card.bmp?" + q) : ""},
         {"{{alt}}", showCard ? htmlEscape(captionText(name, content.greeting)) : ""},
-        {"{{pngFile}}", htmlEscape(cli::cardFileName(name, "png"))},
-        {"{{bmpFile}}", htmlEscape(cli::cardFileName(name, "bmp"))},
+        {"{{pngFile}}", htmlEscape(cardFileName(name, "png"))},
+        {"{{bmpFile}}", htmlEscape(cardFileName(name, "bmp"))},
         {"{{styleAddress}}", assetForPath("/style.css")->address},
         {"{{scriptAddress}}", assetForPath("/page.js")->address},
     };
@@ -88,19 +111,19 @@ std::string pageHtml(const PageContent& content) {
 
 namespace {
 
-Asset asset(const char* stem, const char* extension, const char* mimeType) {
-    std::string bytes = resource((std::string(":/web/") + stem + '.' + extension).c_str());
-    const std::string hash = QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Sha256)
-                                 .toHex()
-                                 .left(12)
-                                 .toStdString();
+Asset asset(const unsigned char* data, std::size_t size, const char* stem, const char* extension,
+            const char* mimeType) {
+    std::string bytes = resource(data, size);
+    Sha256 digest;
+    digest.add(bytes);
+    const std::string hash = digest.finishHex(12);
     return {std::move(bytes), mimeType, std::string("/") + stem + '.' + hash + '.' + extension};
 }
 
 const std::array<std::pair<std::string_view, Asset>, 2>& assets() {
     static const std::array<std::pair<std::string_view, Asset>, 2> all{{
-        {"/style.css", asset("style", "css", "text/css; charset=utf-8")},
-        {"/page.js", asset("page", "js", "text/javascript; charset=utf-8")},
+        {"/style.css", asset(webStyleCss, webStyleCss_size, "style", "css", "text/css; charset=utf-8")},
+        {"/page.js", asset(webPageJs, webPageJs_size, "page", "js", "text/javascript; charset=utf-8")},
     }};
     return all;
 }

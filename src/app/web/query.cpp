@@ -4,11 +4,10 @@
 #include <charconv>
 #include <iterator>
 
-#include <QCryptographicHash>
-
 #include "app/version.h"
-#include "output/caption_fit.h"
+#include "output/caption_width.h"
 #include "output/greeting.h"
+#include "runtime/sha256.h"
 #include "runtime/utf8.h"
 #include "seed/name.h"
 
@@ -68,8 +67,8 @@ QueryParams decodeQuery(std::string_view query) {
 }
 
 const ProductInfo* productForPath(std::string_view path) {
-    const auto it = std::find_if(std::begin(products), std::end(products),
-                                 [path](const ProductInfo& p) { return path == p.path; });
+    const auto it =
+        std::find_if(std::begin(products), std::end(products), [path](const ProductInfo& p) { return path == p.path; });
     return it == std::end(products) ? nullptr : &*it;
 }
 
@@ -93,7 +92,8 @@ std::variant<CardQuery, Refusal> parseQuery(Product product, const QueryParams& 
             q.name = value;
         } else if (key == "greeting") {
             if (q.greeting) return Refusal{"parameter 'greeting' is given more than once"};
-            if (auto problem = greetingProblem(value); problem || (problem = greetingFitProblem(value))) return Refusal{"bad greeting: " + *problem};
+            if (auto problem = greetingProblem(value); problem || (problem = greetingFitProblem(value)))
+                return Refusal{"bad greeting: " + *problem};
             q.greeting = value;
         } else if (key == "scale" && info.scaled) {
             if (scaleSeen) return Refusal{"parameter 'scale' is given more than once"};
@@ -122,13 +122,13 @@ std::string entityTag(const CardQuery& q) {
     std::string name = q.name ? "n-" + *q.name : "x";
     std::replace(name.begin(), name.end(), ' ', '_');
     std::string greeting;
-    if (q.greeting)
-        greeting = "-g-" + QCryptographicHash::hash(QByteArray::fromStdString(*q.greeting), QCryptographicHash::Sha256)
-                               .toHex()
-                               .left(32)
-                               .toStdString();
-    return '"' + std::string(productInfo(q.product).extension) + '-' + version + "-s" + std::to_string(q.scale) +
-           '-' + name + greeting + '"';
+    if (q.greeting) {
+        Sha256 hash;
+        hash.add(*q.greeting);
+        greeting = "-g-" + hash.finishHex(32);
+    }
+    return '"' + std::string(productInfo(q.product).extension) + '-' + version + "-s" + std::to_string(q.scale) + '-' +
+           name + greeting + '"';
 }
 
 bool ifNoneMatchHits(std::string_view header, std::string_view tag) {

@@ -10,7 +10,6 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
 
-#include <QByteArray>
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -23,7 +22,7 @@
 #include <vector>
 
 #include "app/animation.h"
-#include "app/cli/name_list.h"
+#include "app/card_order.h"
 #include "app/headless.h"
 #include "app/info_json.h"
 #include "app/version.h"
@@ -59,20 +58,12 @@ constexpr std::uint32_t parserHeaderLimit = 16 * 1024;
 // --- what is painted ---------------------------------------------------------
 
 std::string paintCard(const CardQuery& q, ImageFormat format) {
-    HeadlessCard headless(*q.name, {}, q.scale);
+    CardOrder order{*q.name, q.greeting, {}, q.scale, format, defaultAnimationSeconds, 0};
     // The pool keeps every core busy with whole cards.
-    headless.card().setThreads(1);
-    headless.card().setGreeting(q.greeting);
-    if (formatInfo(format).animated) {
-        const Animation animation = paintAnimation(headless, defaultAnimationSeconds);
-        if (animation.bytes.isEmpty()) throw std::runtime_error(animation.problem);
-        return animation.bytes.toStdString();
-    }
-    headless.card().newpicture();
-    const QByteArray bytes =
-        encodeImage(headless.image(), format, cardNotes(headless.card().state(), version, q.greeting, q.scale));
-    if (bytes.isEmpty()) throw std::runtime_error("the card could not be encoded");
-    return bytes.toStdString();
+    order.threads = 1;
+    MadeCard made = makeCard(order);
+    if (!made.problem.empty()) throw std::runtime_error(made.problem);
+    return std::move(made.bytes);
 }
 
 // The bytes of a card or of what a name gives; runs on the painting pool.
@@ -254,7 +245,7 @@ void answerProduct(CardMaker& maker, const Request& req, const ProductInfo& prod
     // shows never changes for its address.
     r.set("Cache-Control", product.product == Product::Page ? "no-cache" : immutable);
     if (product.image)
-        r.set("Content-Disposition", "inline; filename=\"" + cli::cardFileName(*q.name, product.extension) + '"');
+        r.set("Content-Disposition", "inline; filename=\"" + cardFileName(*q.name, product.extension) + '"');
     else
         r.set("Vary", "Accept-Encoding");  // text may go out compressed; pictures never are
     if (ifNoneMatchHits(view(req[http::field::if_none_match]), tag)) {

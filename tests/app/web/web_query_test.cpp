@@ -10,7 +10,7 @@
 #include "app/web/byte_cache.h"
 #include "app/web/paint_pool.h"
 #include "app/web/query.h"
-#include "output/caption_fit.h"
+#include "output/caption_width.h"
 
 namespace gc::web {
 namespace {
@@ -41,7 +41,9 @@ TEST(WebQuery, ParametersAreCheckedPerRoute) {
          "parameter 'scale' needs a whole number from 1 to 4, got '99999999999999'"},
         {Product::Png, {{"name", "a"}, {"", "x"}}, "unknown parameter '' for /card.png"},
         {Product::Png, {{"name", "a"}, {"\x1b[2J", "x"}}, "unknown parameter '<U+001B>[2J' for /card.png"},
-        {Product::Png, {{"name", "a\tb"}}, "bad name: the name has U+0009 at position 2; only lowercase letters a-z and spaces are allowed"},
+        {Product::Png,
+         {{"name", "a\tb"}},
+         "bad name: the name has U+0009 at position 2; only lowercase letters a-z and spaces are allowed"},
     };
     for (const Case& c : cases) {
         const auto parsed = parseQuery(c.product, c.params);

@@ -1,0 +1,110 @@
+#include "app/card_order.h"
+
+#include <algorithm>
+#include <exception>
+#include <new>
+
+#include "app/animation.h"
+#include "app/headless.h"
+#include "app/version.h"
+#include "output/card_notes.h"
+#include "output/greeting.h"
+#include "output/image_file.h"
+#include "seed/name.h"
+
+namespace gc {
+
+namespace {
+
+inline constexpr int maxOrderScale = 8;
+
+std::optional<std::string> orderProblem(const CardOrder& o) {
+    if (const auto problem = nameProblem(o.name)) return "bad name: " + *problem;
+    if (o.greeting)
+        if (const auto problem = greetingProblem(*o.greeting)) return "bad greeting: " + *problem;
+    if (o.scale < 1 || o.scale > maxOrderScale)
+        return "the scale must be a whole number from 1 to " + std::to_string(maxOrderScale);
+    if (formatInfo(o.format).animated && (o.seconds < 1 || o.seconds > maxAnimationSeconds))
+        return "an animated card lasts from 1 to " + std::to_string(maxAnimationSeconds) + " seconds";
+    return std::nullopt;
+}
+
+// The card painted as ordered, ready to be encoded.
+std::unique_ptr<HeadlessCard> paint(const CardOrder& o) {
+    auto headless = std::make_unique<HeadlessCard>(o.name, o.settings, o.scale);
+    if (o.threads > 0) headless->card().setThreads(o.threads);
+    headless->card().setGreeting(o.greeting);
+    return headless;
+}
+
+// Runs `make`, turning what it throws into the problem.
+template <typename Make>
+std::string guarded(Make make) {
+    try {
+        return make();
+    } catch (const std::bad_alloc&) {
+        return noMemory;
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+}
+
+}  // namespace
+
+MadeCard makeCard(const CardOrder& o) {
+    if (const auto problem = orderProblem(o)) return {{}, *problem};
+    MadeCard out;
+    out.problem = guarded([&] {
+        const auto headless = paint(o);
+        if (formatInfo(o.format).animated) {
+            Animation animation = paintAnimation(*headless, o.seconds);
+            out.bytes = std::move(animation.bytes);
+            return out.bytes.empty() ? animation.problem : std::string();
+        }
+        if (!headless->card().newpicture()) return std::string("the picture pass did not finish");
+        headless->card().releasePassMemory();
+        out.bytes =
+            encodeImage(headless->image(), o.format, cardNotes(headless->card().state(), version, o.greeting, o.scale));
+        return out.bytes.empty() ? std::string("the image could not be encoded") : std::string();
+    });
+    if (!out.problem.empty()) out.bytes.clear();
+    return out;
+}
+
+std::string writeCard(const CardOrder& o, const std::string& path, AtLink link) {
+    if (const auto problem = orderProblem(o)) return *problem;
+    if (formatInfo(o.format).animated) {
+        const MadeCard made = makeCard(o);
+        return made.problem.empty() ? writeFileAtomically(path, made.bytes, link) : made.problem;
+    }
+    return guarded([&] {
+        const auto headless = paint(o);
+        if (!headless->card().newpicture()) return std::string("the picture pass did not finish");
+        headless->card().releasePassMemory();
+        return writeImageFile(headless->image(), path, o.format,
+                              cardNotes(headless->card().state(), version, o.greeting, o.scale), link);
+    });
+}
+
+std::string writeCardTo(const CardOrder& o, int fd) {
+    if (const auto problem = orderProblem(o)) return *problem;
+    if (formatInfo(o.format).animated) {
+        const MadeCard made = makeCard(o);
+        return made.problem.empty() ? writeAllTo(fd, made.bytes) : made.problem;
+    }
+    return guarded([&] {
+        const auto headless = paint(o);
+        if (!headless->card().newpicture()) return std::string("the picture pass did not finish");
+        headless->card().releasePassMemory();
+        return writeImageTo(fd, headless->image(), o.format,
+                            cardNotes(headless->card().state(), version, o.greeting, o.scale));
+    });
+}
+
+std::string cardFileName(std::string_view name, std::string_view extension) {
+    std::string file = name.empty() ? "_empty" : std::string(name);
+    std::replace(file.begin(), file.end(), ' ', '-');
+    return file + '.' + std::string(extension);
+}
+
+}  // namespace gc

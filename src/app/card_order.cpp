@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <new>
+#include <system_error>
 
 #include "app/animation.h"
 #include "app/headless.h"
@@ -44,6 +45,9 @@ std::string guarded(Make make) {
         return make();
     } catch (const std::bad_alloc&) {
         return noMemory;
+    } catch (const std::system_error& e) {
+        // A thread of the picture pass that cannot start for want of memory.
+        return e.code() == std::errc::resource_unavailable_try_again ? std::string(noMemory) : std::string(e.what());
     } catch (const std::exception& e) {
         return e.what();
     }

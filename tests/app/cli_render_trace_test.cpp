@@ -7,8 +7,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
-#include <sstream>
 #include <cmath>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -109,7 +109,8 @@ TEST(CliRender, AFailedWriteKeepsTheSystemsReasonAndLeavesNothing) {
             QTemporaryDir dir;
             const std::string path = dir.filePath(file).toStdString();
             const auto res = runCliUnder(w.shell, {dir.path().toStdString(), "render", "ana", "-o", path});
-            if (res.status == 125 || res.err.find("unshare") != std::string::npos) GTEST_SKIP() << "no tmpfs: " << res.err;
+            if (res.status == 125 || res.err.find("unshare") != std::string::npos)
+                GTEST_SKIP() << "no tmpfs: " << res.err;
             EXPECT_EQ(res.status, 1);
             // One line, in the system's words, and no file left behind.
             EXPECT_EQ(res.err, "greetcard-cli: cannot write '" + path + "': " + w.reason + "\n");
@@ -131,10 +132,8 @@ TEST(CliRender, OnlyARegularFileIsReplaced) {
         const char* file;
         const char* says;
     } rows[] = {
-        {"fifo.png", "it is not a regular file"},
-        {"folder.png", "it is a folder"},
-        {"to-fifo.png", "it is not a regular file"},
-        {"to-folder.png", "it is a folder"},
+        {"fifo.png", "it is not a regular file"},      {"folder.png", "it is a folder"},
+        {"to-fifo.png", "it is not a regular file"},   {"to-folder.png", "it is a folder"},
         {"to-nowhere.png", "it is a link to nothing"},
     };
     for (const auto& r : rows) {
@@ -194,7 +193,8 @@ TEST(CliTrace, AgreesWithInfo) {
     const QJsonArray palette = info["palette"].toArray();
     for (int k = 0; k < 602; ++k)
         for (int c = 0; c < 3; ++c)
-            s.pal[static_cast<std::size_t>(k)][static_cast<std::size_t>(c + 1)] = Value::dbl(palette[k].toArray()[c].toDouble());
+            s.pal[static_cast<std::size_t>(k)][static_cast<std::size_t>(c + 1)] =
+                Value::dbl(palette[k].toArray()[c].toDouble());
     const QJsonObject params = info["params"].toObject();
     const auto single = [&](const char* n) { return Value::single(static_cast<float>(params[n].toDouble())); };
     s.tip1 = single("tip1"), s.tip2 = single("tip2"), s.tip3 = single("tip3"), s.pozic0 = single("pozic0");
@@ -226,13 +226,33 @@ TEST(CliTrace, AgreesWithInfo) {
         const PlotLocals p = plotLocals(s);
         char colour[8];
         std::snprintf(colour, sizeof colour, "%06X", static_cast<unsigned>(p.colour));
-        const std::vector<std::string> got = {
-            want[0], want[1], want[2], want[3], numberText(s.fi1), numberText(s.fit), numberText(s.r), numberText(s.fi),
-            numberText(s.ba), numberText(s.re), numberText(s.gr), numberText(s.bl), numberText(s.barva),
-            numberText(p.m), numberText(p.k), numberText(p.R), numberText(p.G), numberText(p.B),
-            numberText(p.strokes[0].x1), numberText(p.strokes[0].y1), numberText(p.strokes[0].x2),
-            numberText(p.strokes[0].y2), numberText(p.strokes[1].x1), numberText(p.strokes[1].y1),
-            numberText(p.strokes[1].x2), numberText(p.strokes[1].y2), colour};
+        const std::vector<std::string> got = {want[0],
+                                              want[1],
+                                              want[2],
+                                              want[3],
+                                              numberText(s.fi1),
+                                              numberText(s.fit),
+                                              numberText(s.r),
+                                              numberText(s.fi),
+                                              numberText(s.ba),
+                                              numberText(s.re),
+                                              numberText(s.gr),
+                                              numberText(s.bl),
+                                              numberText(s.barva),
+                                              numberText(p.m),
+                                              numberText(p.k),
+                                              numberText(p.R),
+                                              numberText(p.G),
+                                              numberText(p.B),
+                                              numberText(p.strokes[0].x1),
+                                              numberText(p.strokes[0].y1),
+                                              numberText(p.strokes[0].x2),
+                                              numberText(p.strokes[0].y2),
+                                              numberText(p.strokes[1].x1),
+                                              numberText(p.strokes[1].y1),
+                                              numberText(p.strokes[1].x2),
+                                              numberText(p.strokes[1].y2),
+                                              colour};
         EXPECT_EQ(got, want) << "position " << want[0] << ',' << want[1];
         if (want[0] == "350") ++carried;
     }
@@ -272,7 +292,9 @@ TEST(CliNotes, APngCardTellsHowToMakeItAgain) {
     EXPECT_FALSE(image.text("greetcard-version").isEmpty());
     // Rendering from what info --from read gives the very same file.
     const std::string again = dir.filePath("again.png").toStdString();
-    ASSERT_EQ(runCli({"render", "ana novak", "-o", again, "--set", "tip1=3", "--set", "fi0=-0.25", "--set", "r0=0.1"}).status, 0);
+    ASSERT_EQ(
+        runCli({"render", "ana novak", "-o", again, "--set", "tip1=3", "--set", "fi0=-0.25", "--set", "r0=0.1"}).status,
+        0);
     QFile a(QString::fromStdString(card)), b(QString::fromStdString(again));
     ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
     EXPECT_EQ(a.readAll(), b.readAll());
@@ -326,11 +348,11 @@ TEST(CliNotes, FilesThatCannotBeReadBack) {
     const std::string webp = dir.filePath("card.webp").toStdString();
     ASSERT_EQ(runCli({"render", "ana", "-o", webp, "--seconds", "1"}).status, 0);
     // 55 bytes whose name note claims 2 GB: it used to be allocated in full.
-    const std::string hostile = fileWith(
-        dir, "hostile.png",
-        QByteArray::fromHex("89504e470d0a1a0a0000000d494844520000000100000001080200000090775"
-                            "3de7fffffff74455874677265657463617264") +
-            "-name");
+    const std::string hostile =
+        fileWith(dir, "hostile.png",
+                 QByteArray::fromHex("89504e470d0a1a0a0000000d494844520000000100000001080200000090775"
+                                     "3de7fffffff74455874677265657463617264") +
+                     "-name");
     const std::string fifo = dir.filePath("fifo.png").toStdString();
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     // A card whose seed note was changed by hand, checksum and all.
@@ -378,7 +400,8 @@ TEST(CliGreeting, AGreetingOfOnesOwnChangesOnlyTheCaption) {
         const QString plain = dir.filePath("plain.png"), own = dir.filePath("own.png");
         const std::string scale = std::to_string(r.scale);
         ASSERT_EQ(runCli({"render", "ana novak", "-o", plain.toStdString(), "--scale", scale}).status, 0);
-        const auto res = runCli({"render", "ana novak", "-o", own.toStdString(), "--greeting", r.greeting, "--scale", scale});
+        const auto res =
+            runCli({"render", "ana novak", "-o", own.toStdString(), "--greeting", r.greeting, "--scale", scale});
         ASSERT_EQ(res.status, 0) << res.err;
         const QImage a(plain), b(own);
         const QRect above(0, 0, 700 * r.scale, 490 * r.scale);
@@ -394,7 +417,8 @@ TEST(CliGreeting, AGreetingThatDoesNotFitIsRefusedSayingHowMuchFits) {
     QTemporaryDir dir;
     const std::string card = dir.filePath("card.png").toStdString();
     for (const int n : {90, 200}) {
-        const auto r = runCli({"render", "ana", "-o", card, "--greeting", std::string(static_cast<std::size_t>(n), 'x')});
+        const auto r =
+            runCli({"render", "ana", "-o", card, "--greeting", std::string(static_cast<std::size_t>(n), 'x')});
         EXPECT_EQ(r.status, 2) << n;
         EXPECT_NE(r.err.find("bad greeting: the greeting is "), std::string::npos) << r.err;
         EXPECT_NE(r.err.find(" characters fit\n"), std::string::npos) << r.err;
@@ -446,7 +470,8 @@ TEST(CliScale, AnAnimationTooLargeIsRefusedWithTheReason) {
         const auto r = runCli({"render", "ana", "-o", dir.filePath("a.webp").toStdString(), "--scale", scale});
         EXPECT_EQ(r.status, 2);
         EXPECT_NE(r.err.find(std::string("--scale ") + scale + " is too large for an animated card: at most 3"),
-                  std::string::npos) << r.err;
+                  std::string::npos)
+            << r.err;
     }
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }
@@ -483,11 +508,15 @@ TEST(CliRender, FileNamesAreTheirBytes) {
 TEST(CliRender, NotEnoughMemoryIsSaidSo) {
     QTemporaryDir dir;
     const std::string card = dir.filePath("big.png").toStdString();
-    for (const char* limit : {"100000", "110000", "120000"}) {
+    // From the libraries' own start-up to the threads and buffers of a print.
+    for (const char* limit : {"30000", "40000", "50000", "60000", "100000", "110000", "120000"}) {
         SCOPED_TRACE(limit);
         const auto r = runCliUnder(std::string("ulimit -v ") + limit + "; exec \"$0\" \"$@\"",
                                    {"render", "ana", "-o", card, "--scale", "4"});
-        if (r.status == 0) continue;  // this machine's libraries fit the limit
+        if (r.status == 0) {  // this machine's libraries fit the limit
+            QFile::remove(QString::fromStdString(card));
+            continue;
+        }
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.err.find("not enough memory\n"), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;

@@ -69,7 +69,8 @@ std::size_t Metrics::formatIndex(std::string_view format) {
 
 void Metrics::request(std::string_view route, unsigned status) {
     const auto it = std::find(statuses.begin(), statuses.end(), status);
-    requests_[routeIndex(route)][static_cast<std::size_t>(it - statuses.begin())].fetch_add(1, std::memory_order_relaxed);
+    requests_[routeIndex(route)][static_cast<std::size_t>(it - statuses.begin())].fetch_add(1,
+                                                                                            std::memory_order_relaxed);
 }
 
 void Metrics::queued(std::chrono::microseconds wait) { queueWait_.observe(wait); }
@@ -97,13 +98,15 @@ std::string Metrics::text(const MetricsSnapshot& s) const {
                std::to_string(painted_[f].load(std::memory_order_relaxed)));
     header(out, "greetcard_web_painting_seconds", "histogram", "Time a painting took on its thread, by format.");
     for (std::size_t f = 0; f < formats.size(); ++f)
-        out += paintingSeconds_[f].text("greetcard_web_painting_seconds", std::string("format=\"") + formats[f] + "\",");
+        out +=
+            paintingSeconds_[f].text("greetcard_web_painting_seconds", std::string("format=\"") + formats[f] + "\",");
     header(out, "greetcard_web_queue_wait_seconds", "histogram", "Time a painting waited in the queue for a thread.");
     out += queueWait_.text("greetcard_web_queue_wait_seconds", "");
     header(out, "greetcard_web_queue_expected_wait_seconds", "gauge",
            "What a painting asked for now would wait, as admission reckons it.");
     sample(out, "greetcard_web_queue_expected_wait_seconds", "", seconds(s.expectedWait));
-    header(out, "greetcard_web_queue_wait_bound_seconds", "gauge", "Past this expected wait a card is refused as busy.");
+    header(out, "greetcard_web_queue_wait_bound_seconds", "gauge",
+           "Past this expected wait a card is refused as busy.");
     sample(out, "greetcard_web_queue_wait_bound_seconds", "", seconds(s.waitBound));
     header(out, "greetcard_web_busy_total", "counter", "Cards refused with 503 because the queue was past its bound.");
     sample(out, "greetcard_web_busy_total", "", std::to_string(s.busy));

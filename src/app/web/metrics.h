@@ -61,9 +61,10 @@ private:
     // [route][status], the last status for any other.
     std::array<std::array<std::atomic<std::uint64_t>, statuses.size() + 1>, routes.size()> requests_{};
     std::array<std::atomic<std::uint64_t>, formats.size()> painted_{};
-    std::array<Histogram, formats.size()> paintingSeconds_{
-        Histogram{0.01, 0.025, 0.05, 0.1, 0.25, 0.5, 1, 2.5, 5, 10}, Histogram{0.01, 0.025, 0.05, 0.1, 0.25, 0.5, 1, 2.5, 5, 10},
-        Histogram{0.01, 0.025, 0.05, 0.1, 0.25, 0.5, 1, 2.5, 5, 10}, Histogram{0.01, 0.025, 0.05, 0.1, 0.25, 0.5, 1, 2.5, 5, 10}};
+    std::array<Histogram, formats.size()> paintingSeconds_{Histogram{0.01, 0.025, 0.05, 0.1, 0.25, 0.5, 1, 2.5, 5, 10},
+                                                           Histogram{0.01, 0.025, 0.05, 0.1, 0.25, 0.5, 1, 2.5, 5, 10},
+                                                           Histogram{0.01, 0.025, 0.05, 0.1, 0.25, 0.5, 1, 2.5, 5, 10},
+                                                           Histogram{0.01, 0.025, 0.05, 0.1, 0.25, 0.5, 1, 2.5, 5, 10}};
     Histogram queueWait_{0.001, 0.005, 0.01, 0.05, 0.1, 0.25, 0.5, 1, 2, 5};
 };
 

@@ -155,9 +155,8 @@ WebOptions parseWebOptions(const std::vector<std::string>& args, const Environme
             const auto* it = std::find_if(std::begin(longOptions), std::end(longOptions), [&](const option& opt) {
                 return opt.name && e.option == std::string("--") + opt.name;
             });
-            WebOptions fromEnvironment;
-            setOption(fromEnvironment, it->val, e.variable, value);
-            if (!seen.count(it->val)) setOption(o, it->val, e.variable, value);
+            WebOptions overridden;
+            setOption(seen.count(it->val) ? overridden : o, it->val, e.variable, value);
         }
     }
     return o;

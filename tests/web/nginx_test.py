@@ -78,14 +78,14 @@ def main():
     with behind_nginx(program, site, work) as (replicas, port):
         base = f"http://{LOOPBACK}:{port}/"
 
-        def asked(path):
-            return [r.asked("/" + path) for r in replicas]
+        def asked(path, at_least=0):
+            return [r.asked("/" + path, at_least) for r in replicas]
 
         # Spreading: answers that are never cached come from both replicas.
         for _ in range(8):
             status, headers, body = get(base + "healthz")
             assert status == 200 and body == b"ok", (status, body)
-        assert all(asked("healthz")), f"/healthz reached the replicas {asked('healthz')} times, not both"
+        assert all(asked("healthz", 1)), f"/healthz reached the replicas {asked('healthz')} times, not both"
 
         # The cache: the second answer is nginx's own, the same bytes.
         path = "card.png?name=behind+nginx"
@@ -93,7 +93,8 @@ def main():
         assert status == 200 and first["X-Cache-Status"] == "MISS", (status, dict(first))
         status, second, body2 = get(base + path)
         assert status == 200 and second["X-Cache-Status"] == "HIT", dict(second)
-        assert sum(asked(path)) == 1, f"a HIT reached a replica: {asked(path)}"
+        # The MISS's line is there once a line of the HIT would be too.
+        assert max(asked(path, 1)) == 1 and sum(asked(path)) == 1, f"a HIT reached a replica: {asked(path)}"
         assert body1 == body2
         # Straight from a replica, the same bytes.
         status, _, direct = get(replicas[0].url + path)
@@ -113,7 +114,7 @@ def main():
             fallen = f"card.png?name=after+the+fall+{'x' * (k + 1)}"
             status, headers, body = get(base + fallen)
             assert status == 200 and body[:4] == b"\x89PNG", (k, status, body[:80])
-            assert replicas[1].asked("/" + fallen) == 1, f"{fallen} was not answered by the replica left"
+            assert replicas[1].asked("/" + fallen, 1) == 1, f"{fallen} was not answered by the replica left"
             status, _, body = get(base + "healthz")
             assert status == 200, status
         # Cached cards need no replica at all.

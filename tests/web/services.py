@@ -46,9 +46,16 @@ class Replica:
         self.log.readline()
         return [json.loads(line) for line in self.log.read().splitlines() if line.startswith("{")]
 
-    def asked(self, path):
-        """How many requests for path (with its query) reached it."""
-        return sum(1 for entry in self.access_log() if entry.get("path") == path)
+    def asked(self, path, at_least=0, seconds=2):
+        """How many requests for path (with its query) reached it, waiting up
+        to `seconds` for `at_least`: a line is written once its answer has
+        gone, so the client may have it first."""
+        end = time.monotonic() + seconds
+        while True:
+            count = sum(1 for entry in self.access_log() if entry.get("path") == path)
+            if count >= at_least or time.monotonic() > end:
+                return count
+            time.sleep(0.02)
 
     def kill(self):
         if self.proc.poll() is None:

@@ -70,9 +70,8 @@ def main():
     finally:
         replica.stop()
 
-    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "deploy", "nginx.conf")) as f:
-        shipped = f.read()
-    with tempfile.TemporaryDirectory() as work, behind_nginx(web, shipped, work) as (_, port):
+    site = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "deploy", "nginx-site.conf")
+    with tempfile.TemporaryDirectory() as work, behind_nginx(web, site, work) as (_, port):
         load(build, port, "/card.png?name=", 1, 1, "same")  # the first fills the cache
         row("nginx cache HIT", load(build, port, "/card.png?name=", cached, 32, "same"))
         row("uncached PNG cards, nginx + 2 replicas", load(build, port, "/card.png?name=", uncached, 8,

@@ -31,7 +31,8 @@ packages=(cmake ninja-build g++     # the build (g++ brings the sanitizer runtim
           groff-base                # tests/install: formats the manual pages
           libboost-dev              # greetcard-web: Boost.Beast and Boost.Asio, its HTTP layer (headers only)
           libcpp-httplib-dev        # web tests and bench/greetcard-load: an HTTP client
-          nginx-light               # web tests: replicas behind nginx
+          nginx-light               # web tests: replicas behind nginx; install.nginx: nginx -t on the site
+          prometheus                # web tests: promtool checks the text of /metrics
           chromium chromium-driver python3-selenium  # web tests: the page in a browser
           time                      # bench/whole_process.sh: peak memory
           dpkg-dev file             # the Debian package: cpack finds the programs and their libraries

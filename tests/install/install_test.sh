@@ -6,6 +6,7 @@
 #   install_test.sh desktop  BUILD PREFIX VERSION   the desktop entry is valid
 #   install_test.sh man      BUILD PREFIX VERSION   the manual pages
 #   install_test.sh service  BUILD PREFIX VERSION   the unit is valid and hardened
+#   install_test.sh nginx    BUILD PREFIX VERSION   Debian's nginx takes the site
 #   install_test.sh metainfo BUILD PREFIX VERSION   the software centre's entry is valid
 # The checks need the stage step first (a CTest fixture sees to that).
 set -euo pipefail
@@ -43,7 +44,7 @@ files)
         lib/systemd/system/greetcard-web@.service
         lib/tmpfiles.d/greetcard.conf
         share/metainfo/example.greetcard.greetcard.metainfo.xml
-        share/greetcard/nginx.conf
+        share/greetcard/nginx/greetcard
         share/applications/greetcard.desktop
         share/man/man1/greetcard.1.gz
         share/man/man1/greetcard-cli.1.gz
@@ -155,6 +156,27 @@ service)
     [ -n "$exposure" ] || fail "systemd-analyze security gave no exposure: $report"
     awk -v e="$exposure" 'BEGIN { exit !(e <= 2.0) }' ||
         fail "the unit's exposure is $exposure, more than 2.0: $(grep -E '^✗' <<<"$report")"
+    ;;
+
+nginx)
+    # The README's step, in a copy of this machine's /etc/nginx put in the
+    # real one's place for nginx alone (a mount namespace), with the cache
+    # folder the package makes on an empty /var/cache: nothing of the
+    # machine's own is touched.
+    site=$prefix/share/greetcard/nginx/greetcard
+    [ -f /etc/nginx/nginx.conf ] && command -v nginx >/dev/null || { echo "Debian's nginx is not installed"; exit 77; }
+    [ "$(id -u)" -eq 0 ] || { echo "needs root: a mount namespace and the paths nginx.conf names"; exit 77; }
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+    cp -a /etc/nginx "$work/etc-nginx"
+    ln -s "$site" "$work/etc-nginx/sites-enabled/greetcard"
+    out=$(unshare --mount sh -euc '
+        mount --bind "$1" /etc/nginx
+        mount -t tmpfs tmpfs /var/cache
+        install -d -m 0700 -o www-data -g www-data /var/cache/greetcard
+        nginx -t' sh "$work/etc-nginx" 2>&1) || fail "nginx -t refuses the site: $out"
+    grep -q "\[warn\]\|\[emerg\]" <<<"$out" && fail "nginx -t warns about the site: $out"
+    echo "$out"
     ;;
 
 metainfo)

@@ -1,9 +1,12 @@
-"""Two greetcard-web replicas behind nginx with the shipped configuration:
-requests spread over both, a repeated card comes from nginx's cache without
-reaching a replica, a request hidden in the body of another changes no cached
-card, and with one replica killed the other answers all.
+"""The README's set-up on loopback: Debian's nginx with the shipped site as it
+is installed, and greetcard-web replicas on the ports its upstream names.
+Requests spread over both, a repeated card comes from nginx's cache without
+reaching a replica (the replicas' access logs say which was asked), a request
+hidden in the body of another changes no cached card, /metrics is not
+served to the world, and with one replica killed the other answers all.
+Needs root (port 80, a mount namespace for the cache folder): else skipped.
 
-usage: nginx_test.py GREETCARD_WEB NGINX_CONF WORK_DIR"""
+usage: nginx_test.py GREETCARD_WEB NGINX_SITE WORK_DIR"""
 import os
 import shutil
 import socket
@@ -65,51 +68,58 @@ def smuggling(port, replicas):
 
 
 def main():
-    program, shipped_conf, work = sys.argv[1:4]
+    program, site, work = sys.argv[1:4]
+    if os.geteuid() != 0:
+        print("skipped: the site listens on port 80 and nginx's cache is made in a mount namespace; needs root")
+        sys.exit(77)
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
-    with open(shipped_conf) as f:
-        shipped = f.read()
 
-    with behind_nginx(program, shipped, work) as (replicas, port):
+    with behind_nginx(program, site, work) as (replicas, port):
         base = f"http://{LOOPBACK}:{port}/"
-        addresses = {f"{LOOPBACK}:{r.port}" for r in replicas}
+
+        def asked(path, at_least=0):
+            return [r.asked("/" + path, at_least) for r in replicas]
 
         # Spreading: answers that are never cached come from both replicas.
-        seen = set()
         for _ in range(8):
             status, headers, body = get(base + "healthz")
             assert status == 200 and body == b"ok", (status, body)
-            seen.add(headers["X-Upstream"])
-        assert seen == addresses, f"requests reached {seen}, not both of {addresses}"
+        assert all(asked("healthz", 1)), f"/healthz reached the replicas {asked('healthz')} times, not both"
 
         # The cache: the second answer is nginx's own, the same bytes.
-        card = base + "card.png?name=behind+nginx"
-        status, first, body1 = get(card)
+        path = "card.png?name=behind+nginx"
+        status, first, body1 = get(base + path)
         assert status == 200 and first["X-Cache-Status"] == "MISS", (status, dict(first))
-        assert first["X-Upstream"] in addresses
-        status, second, body2 = get(card)
+        status, second, body2 = get(base + path)
         assert status == 200 and second["X-Cache-Status"] == "HIT", dict(second)
-        assert second.get("X-Upstream") in (None, "", "-"), "a HIT reached a replica: " + second["X-Upstream"]
+        # The MISS's line is there once a line of the HIT would be too.
+        assert max(asked(path, 1)) == 1 and sum(asked(path)) == 1, f"a HIT reached a replica: {asked(path)}"
         assert body1 == body2
         # Straight from a replica, the same bytes.
-        status, _, direct = get(replicas[0].url + "card.png?name=behind+nginx")
+        status, _, direct = get(replicas[0].url + path)
         assert status == 200 and direct == body1
 
         smuggling(port, replicas)
 
+        # The replicas' metrics are theirs to give, not the world's.
+        status, _, _ = get(base + "metrics")
+        assert status == 404, status
+        status, _, body = get(replicas[0].url + "metrics")
+        assert status == 200 and b"greetcard_web_requests_total" in body, status
+
         # Failover: one replica gone, every request is still answered.
         replicas[0].kill()
-        alive = f"{LOOPBACK}:{replicas[1].port}"
         for k in range(6):
-            status, headers, body = get(base + f"card.png?name=after+the+fall+{'x' * (k + 1)}")
+            fallen = f"card.png?name=after+the+fall+{'x' * (k + 1)}"
+            status, headers, body = get(base + fallen)
             assert status == 200 and body[:4] == b"\x89PNG", (k, status, body[:80])
-            assert headers["X-Upstream"].endswith(alive), headers["X-Upstream"]
+            assert replicas[1].asked("/" + fallen, 1) == 1, f"{fallen} was not answered by the replica left"
             status, _, body = get(base + "healthz")
             assert status == 200, status
         # Cached cards need no replica at all.
         replicas[1].kill()
-        status, headers, body = get(card)
+        status, headers, body = get(base + path)
         assert status == 200 and headers["X-Cache-Status"] == "HIT" and body == body1
         print("nginx: spread over both replicas, HIT from the cache, no smuggled card, failover answered every request")
 

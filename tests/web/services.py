@@ -1,11 +1,13 @@
 """Services for the web tests: greetcard-web replicas and nginx on loopback
 ports, started as children and always stopped again. Every wait is bounded."""
 import contextlib
+import json
 import os
 import re
 import signal
 import socket
 import subprocess
+import tempfile
 import time
 import urllib.error
 import urllib.request
@@ -13,28 +15,47 @@ import urllib.request
 LOOPBACK = "127.0.0.1"
 
 
-def free_port():
-    with socket.socket() as s:
-        s.bind((LOOPBACK, 0))
-        return s.getsockname()[1]
-
-
 class Replica:
-    """greetcard-web on a free loopback port; jobs None for its default."""
+    """greetcard-web on loopback: a free port unless one is given, jobs None
+    for its default. Its standard output (the first line, then one JSON line
+    a request) goes to a file, so that a long test never fills a pipe."""
 
-    def __init__(self, program, jobs=None, env=None):
+    def __init__(self, program, jobs=None, env=None, port=0):
         jobs_args = ["--jobs", str(jobs)] if jobs else []
+        self.log = tempfile.TemporaryFile("w+")
         self.proc = subprocess.Popen(
-            [program, "--bind", LOOPBACK, "--port", "0"] + jobs_args,
-            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+            [program, "--bind", LOOPBACK, "--port", str(port)] + jobs_args,
+            stdout=self.log, stderr=subprocess.PIPE, text=True,
             env=dict(os.environ, **(env or {})))
-        line = self.proc.stdout.readline()
+        line = ""
+        end = time.monotonic() + 20
+        while not line.endswith("\n") and time.monotonic() < end and self.proc.poll() is None:
+            time.sleep(0.02)
+            self.log.seek(0)
+            line = self.log.readline()
         m = re.fullmatch(r"listening on http://127\.0\.0\.1:(\d+)/\n", line)
         if not m:
             self.stop()
             raise RuntimeError(f"greetcard-web did not start: {line!r} {self.proc.stderr.read()!r}")
         self.port = int(m.group(1))
         self.url = f"http://{LOOPBACK}:{self.port}/"
+
+    def access_log(self):
+        """The JSON lines it has written since it started, parsed."""
+        self.log.seek(0)
+        self.log.readline()
+        return [json.loads(line) for line in self.log.read().splitlines() if line.startswith("{")]
+
+    def asked(self, path, at_least=0, seconds=2):
+        """How many requests for path (with its query) reached it, waiting up
+        to `seconds` for `at_least`: a line is written once its answer has
+        gone, so the client may have it first."""
+        end = time.monotonic() + seconds
+        while True:
+            count = sum(1 for entry in self.access_log() if entry.get("path") == path)
+            if count >= at_least or time.monotonic() > end:
+                return count
+            time.sleep(0.02)
 
     def kill(self):
         if self.proc.poll() is None:
@@ -50,22 +71,74 @@ class Replica:
                 self.kill()
 
 
-class Nginx:
-    """nginx in the foreground with its own prefix, logs and cache in `work`."""
+# Debian's /etc/nginx/nginx.conf as it is installed, with only its pid, logs
+# and include of sites pointed at the test's folder and the site under test.
+DEBIAN_FRAME = """user www-data;
+worker_processes auto;
+pid {work}/nginx.pid;
+error_log {work}/logs/error.log;
+include /etc/nginx/modules-enabled/*.conf;
 
-    def __init__(self, conf_text, work):
+events {{
+    worker_connections 768;
+}}
+
+http {{
+    sendfile on;
+    tcp_nopush on;
+    types_hash_max_size 2048;
+
+    include /etc/nginx/mime.types;
+    default_type application/octet-stream;
+
+    ssl_protocols TLSv1 TLSv1.1 TLSv1.2 TLSv1.3;
+    ssl_prefer_server_ciphers on;
+
+    access_log {work}/logs/access.log;
+
+    gzip on;
+
+    include {site};
+}}
+"""
+
+
+def site_ports(site_text):
+    """The replicas' ports the site's upstream names, and the port it listens on."""
+    upstream = [int(p) for p in re.findall(r"(?m)^\s*server 127\.0\.0\.1:(\d+)\b", site_text)]
+    listen = re.search(r"(?m)^\s*listen (\d+);", site_text)
+    if not upstream or not listen:
+        raise RuntimeError("the site names no replicas on 127.0.0.1 or no port of its own")
+    return upstream, int(listen.group(1))
+
+
+def require_free(port, why):
+    with socket.socket() as s:
+        # As the services bind: connections of an earlier run still closing do not count.
+        s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        try:
+            s.bind((LOOPBACK, port))
+        except OSError as e:
+            raise SystemExit(f"FAIL: port {port} on {LOOPBACK} is taken ({e.strerror}), and {why}: "
+                             "stop what listens there and run the test again") from None
+
+
+class Nginx:
+    """Debian's nginx in the foreground with the site as installed, inside
+    Debian's frame; the site's cache folder (/var/cache/greetcard) is made as
+    the package makes it, on an empty /var/cache that only this nginx sees."""
+
+    def __init__(self, site, work):
         self.work = work
         os.makedirs(os.path.join(work, "logs"), exist_ok=True)
         conf = os.path.join(work, "nginx.conf")
         with open(conf, "w") as f:
-            f.write(conf_text)
-        globals_ = f"daemon off; pid {work}/nginx.pid;"
-        if os.geteuid() == 0:
-            # Workers would otherwise run as nobody, who cannot enter the build tree.
-            globals_ += " user root;"
-        self.proc = subprocess.Popen(
-            ["nginx", "-p", work + "/", "-c", conf, "-e", f"{work}/logs/error.log", "-g", globals_],
-            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+            f.write(DEBIAN_FRAME.format(work=work, site=site))
+        prepare = ("mount -t tmpfs tmpfs /var/cache && "
+                   "install -d -m 0700 -o www-data -g www-data /var/cache/greetcard && "
+                   'exec nginx -c "$1/nginx.conf" -e "$1/logs/error.log" -g "daemon off;"')
+        self.proc = subprocess.Popen(["unshare", "--mount", "sh", "-ec", prepare, "sh", work],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
 
     def wait_listening(self, port, seconds=10):
         end = time.monotonic() + seconds
@@ -89,35 +162,26 @@ class Nginx:
                 self.proc.wait(timeout=10)
 
 
-def config_for(shipped, replicas, port, work):
-    """The shipped configuration on test ports and paths; the only addition
-    names the replica that answered, for the test to see."""
-    text = re.sub(r"(?m)^\s*server 127\.0\.0\.1:\d+ .*\n", "", shipped)
-    servers = "".join(f"        server {LOOPBACK}:{r.port} max_fails=1 fail_timeout=30s;\n" for r in replicas)
-    text = text.replace("        keepalive 16;", servers + "        keepalive 16;")
-    text = text.replace("listen 80;", f"listen {LOOPBACK}:{port};")
-    text = text.replace("/var/cache/nginx/greetcard", f"{work}/cache")
-    text = text.replace("worker_processes auto;", "worker_processes 1;")
-    text = text.replace("add_header X-Cache-Status", "add_header X-Upstream $upstream_addr always;\n            add_header X-Cache-Status")
-    assert text.count(f"server {LOOPBACK}:") == len(replicas), "the upstream block was not found"
-    return text
-
-
 @contextlib.contextmanager
-def behind_nginx(program, shipped, work, count=2):
-    """`count` greetcard-web replicas behind nginx with the shipped
-    configuration; yields (replicas, nginx's port). Everything started is
-    stopped again, also when a later start fails."""
+def behind_nginx(program, site, work):
+    """greetcard-web replicas on the ports the site's upstream names, behind
+    nginx with the site as installed; yields (replicas, nginx's port).
+    Needs root (port 80, a mount namespace). Everything started is stopped
+    again, also when a later start fails."""
+    with open(site) as f:
+        upstream, listen = site_ports(f.read())
+    for port in upstream:
+        require_free(port, "the site's upstream names it")
+    require_free(listen, "the site listens on it")
     with contextlib.ExitStack() as stack:
         replicas = []
-        for _ in range(count):
-            replicas.append(Replica(program))
+        for port in upstream:
+            replicas.append(Replica(program, port=port))
             stack.callback(replicas[-1].stop)
-        port = free_port()
-        nginx = Nginx(config_for(shipped, replicas, port, work), work)
+        nginx = Nginx(os.path.abspath(site), work)
         stack.callback(nginx.stop)
-        nginx.wait_listening(port)
-        yield replicas, port
+        nginx.wait_listening(listen)
+        yield replicas, listen
 
 
 def get(url, headers=None, timeout=30):

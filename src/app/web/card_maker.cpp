@@ -14,7 +14,7 @@ void CardMaker::get(const std::string& key, JobCost cost, std::function<std::str
         std::lock_guard lock(mutex_);
         if (Bytes hit = cache_.get(key)) {
             ++counts_.fromCache;
-            answer = {Made::Kind::Ready, std::move(hit), {}, {}};
+            answer = {Made::Kind::Ready, std::move(hit), {}, {}, true};
         } else if (const auto it = pending_.find(key); it != pending_.end()) {
             it->second.push_back(std::move(done));
             return;
@@ -24,10 +24,10 @@ void CardMaker::get(const std::string& key, JobCost cost, std::function<std::str
                 [this, key, work = std::move(work)] {
                     Made made;
                     try {
-                        made = {Made::Kind::Ready, std::make_shared<const std::string>(work()), {}, {}};
+                        made = {Made::Kind::Ready, std::make_shared<const std::string>(work()), {}, {}, false};
                         ++counts_.made;
                     } catch (const std::exception& e) {
-                        made = {Made::Kind::Failed, nullptr, e.what(), {}};
+                        made = {Made::Kind::Failed, nullptr, e.what(), {}, false};
                     }
                     std::vector<Done> waiting;
                     {

@@ -23,6 +23,7 @@ struct Made {
     Bytes bytes;
     std::string problem;                 // for Failed
     std::chrono::seconds retryAfter{1};  // for Busy: when the queue should have room
+    bool cached = false;                 // for Ready: found in the cache, not made for this request
 };
 
 struct MakerCounts {
@@ -49,6 +50,10 @@ public:
 
     const MakerCounts& counts() const { return counts_; }
     int workers() const { return pool_.workers(); }
+    std::size_t cachedBytes() const { return cache_.size(); }
+    // What a painting asked for now would wait, and past what it is refused.
+    std::chrono::milliseconds expectedWait() const { return pool_.expectedWait(); }
+    std::chrono::milliseconds waitBound() const { return pool_.waitBound(); }
 
 private:
     ByteCache cache_;

@@ -22,9 +22,17 @@ Usage:
 
 A value may also follow an '=' (--port=8080); each option may be given once.
 
+Environment (the command line wins; an empty value counts as not set):
+  GREETCARD_WEB_BIND   as --bind
+  GREETCARD_WEB_PORT   as --port
+  GREETCARD_WEB_JOBS   as --jobs
+
 Once it accepts connections it prints "listening on http://ADDR:PORT/".
+It then writes one JSON line a request on standard output (time, method,
+path with any greeting left out, status, bytes, duration, cache).
 SIGTERM or SIGINT stops it: no new connections are taken, what is in
-progress is finished, and it exits with status 0.
+progress is finished, and it exits with status 0. SIGHUP is logged and
+ignored: there is no file to reopen.
 
 Routes (GET and HEAD):
   /?name=NAME                     the page, showing NAME's card
@@ -32,7 +40,9 @@ Routes (GET and HEAD):
   /card.bmp?name=NAME             the card as a 24-bit Windows bitmap
   /card.webp?name=NAME            the painting as an animated WebP
   /info.json?name=NAME            what the name gives, as greetcard-cli info prints it
-  /healthz                        "ok"
+  /healthz                        "ok" while it serves
+  /readyz                         "ready", or 503 while painting is past its bound
+  /metrics                        counters in the Prometheus text format
 Every route made from a name also takes greeting=TEXT, a greeting of one's
 own instead of the usual wish, as greetcard-cli --greeting does.
 
@@ -42,7 +52,7 @@ a request line and headers of at most 8 KiB each and a body (read and
 thrown away) of at most 8 KiB.
 
 Exit status: 0 stopped by a signal, 1 cannot listen, 2 a mistake in the
-command line.
+command line or the environment.
 )";
 
 namespace {
@@ -64,8 +74,35 @@ bool isAddress(const std::string& text) {
 
 }  // namespace
 
-WebOptions parseWebOptions(const std::vector<std::string>& args) {
-    enum : int { Bind = 1000, Port, Jobs, Help, Version };
+const std::vector<EnvironmentOption> webEnvironment = {
+    {"GREETCARD_WEB_BIND", "--bind"},
+    {"GREETCARD_WEB_PORT", "--port"},
+    {"GREETCARD_WEB_JOBS", "--jobs"},
+};
+
+namespace {
+
+enum : int { Bind = 1000, Port, Jobs, Help, Version };
+
+// One option's value into o; `source` names it in a message (the option or
+// the variable it came from).
+void setOption(WebOptions& o, int key, const std::string& source, const std::string& value) {
+    switch (key) {
+    case Bind:
+        if (!isAddress(value))
+            throw UsageError(source + " needs an IPv4 or IPv6 address such as 127.0.0.1 or ::1, got '" + value + "'");
+        o.bind = value;
+        break;
+    case Port: o.port = wholeNumber(source, value, 0, 65535); break;
+    case Jobs: o.jobs = wholeNumber(source, value, 1, maxWebJobs); break;
+    default: break;
+    }
+}
+
+}  // namespace
+
+WebOptions parseWebOptions(const std::vector<std::string>& args, const Environment& environment) {
+    // In the order of the keys: longOptions[key - Bind] is the key's.
     static const option longOptions[] = {
         {"bind", required_argument, nullptr, Bind}, {"port", required_argument, nullptr, Port},
         {"jobs", required_argument, nullptr, Jobs}, {"help", no_argument, nullptr, Help},
@@ -100,20 +137,28 @@ WebOptions parseWebOptions(const std::vector<std::string>& args) {
                                           [key](const option& opt) { return opt.val == key; });
             throw UsageError(std::string("--") + it->name + " is given more than once");
         }
-        switch (key) {
-        case Bind:
-            o.bind = optarg;
-            if (!isAddress(o.bind))
-                throw UsageError("--bind needs an IPv4 or IPv6 address such as 127.0.0.1 or ::1, got '" + o.bind + "'");
-            break;
-        case Port: o.port = wholeNumber("--port", optarg, 0, 65535); break;
-        case Jobs: o.jobs = wholeNumber("--jobs", optarg, 1, maxWebJobs); break;
-        case Help: o.help = true; break;
-        case Version: o.version = true; break;
-        default: break;
-        }
+        if (key == Help)
+            o.help = true;
+        else if (key == Version)
+            o.version = true;
+        else
+            setOption(o, key, std::string("--") + longOptions[key - Bind].name, optarg);
     }
     if (optind < argc) throw UsageError("unexpected argument '" + std::string(argv[optind]) + "' (see --help)");
+    // Every variable set is checked, also one the command line overrides: a
+    // mistake in an environment file shows at once, not on the day the
+    // command line changes.
+    if (environment && !o.help && !o.version) {
+        for (const EnvironmentOption& e : webEnvironment) {
+            const char* value = environment(e.variable);
+            if (!value || !*value) continue;
+            const auto* it = std::find_if(std::begin(longOptions), std::end(longOptions), [&](const option& opt) {
+                return opt.name && e.option == std::string("--") + opt.name;
+            });
+            WebOptions overridden;
+            setOption(seen.count(it->val) ? overridden : o, it->val, e.variable, value);
+        }
+    }
     return o;
 }
 

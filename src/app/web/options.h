@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -22,10 +23,22 @@ struct WebOptions {
 
 inline constexpr int maxWebJobs = maxThreads;
 
+// A variable's value, or nullptr when it is not set (as std::getenv).
+using Environment = std::function<const char*(const char*)>;
+
+// Every option but --help and --version also comes from a variable,
+// GREETCARD_WEB_ and its name in capitals; the command line wins, and a
+// variable set to "" counts as not set.
+struct EnvironmentOption {
+    const char* variable;  // GREETCARD_WEB_PORT
+    const char* option;    // --port
+};
+extern const std::vector<EnvironmentOption> webEnvironment;
+
 // Parsed with getopt_long: "--port 8080" or "--port=8080", "--" ends the
 // options (nothing may follow), an option given twice is a mistake. Throws
-// UsageError.
-WebOptions parseWebOptions(const std::vector<std::string>& args);
+// UsageError, naming the variable when the value came from one.
+WebOptions parseWebOptions(const std::vector<std::string>& args, const Environment& environment = {});
 
 extern const char* const webUsageText;
 

@@ -41,6 +41,7 @@ public:
     int workers() const { return static_cast<int>(threads_.size()); }
     // The expected wait of a job submitted now.
     std::chrono::milliseconds expectedWait() const;
+    std::chrono::milliseconds waitBound() const { return waitBound_; }
 
 private:
     struct Job {

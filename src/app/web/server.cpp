@@ -26,6 +26,7 @@
 #include "app/headless.h"
 #include "app/info_json.h"
 #include "app/version.h"
+#include "app/web/access_log.h"
 #include "app/web/page.h"
 #include "app/web/query.h"
 #include "output/card_notes.h"
@@ -97,6 +98,8 @@ struct Reply {
     std::size_t length = 0;
     bool close = false;      // the connection ends after it
     bool rangeable = false;  // a Range may ask for part of it
+    const char* route = "other";  // what it is counted and logged as: one of Metrics::routes
+    bool cacheHit = false;        // taken from the in-process cache
 
     void set(const std::string& name, std::string value) {
         erase(name);
@@ -217,7 +220,27 @@ namespace {
 
 using Done = std::function<void(Reply)>;
 
-void answerProduct(CardMaker& maker, const Request& req, const ProductInfo& product, std::string_view query,
+// What the routes need of the service beside the request.
+struct Context {
+    CardMaker& maker;
+    Metrics& metrics;
+    const std::atomic<bool>& stopping;
+};
+
+// The work with its wait in the queue and its time on a painting thread
+// counted for /metrics.
+std::function<std::string()> timed(Metrics& metrics, const char* format, std::function<std::string()> work) {
+    return [&metrics, format, work = std::move(work), queued = std::chrono::steady_clock::now()] {
+        using std::chrono::duration_cast, std::chrono::microseconds, std::chrono::steady_clock;
+        const auto start = steady_clock::now();
+        metrics.queued(duration_cast<microseconds>(start - queued));
+        std::string bytes = work();
+        metrics.painted(format, duration_cast<microseconds>(steady_clock::now() - start));
+        return bytes;
+    };
+}
+
+void answerProduct(CardMaker& maker, Metrics& metrics, const Request& req, const ProductInfo& product, std::string_view query,
                    Done done) {
     const QueryParams params = decodeQuery(query);
     const auto parsed = parseQuery(product.product, params);
@@ -259,10 +282,13 @@ void answerProduct(CardMaker& maker, const Request& req, const ProductInfo& prod
     }
     r.rangeable = true;
     maker.get(
-        tag, costOf(q), [q] { return make(q); },
+        tag, costOf(q), timed(metrics, product.extension, [q] { return make(q); }),
         [r = std::move(r), type = mimeType(product), done = std::move(done)](const Made& made) mutable {
             switch (made.kind) {
-            case Made::Kind::Ready: r.content(made.bytes, type); return done(std::move(r));
+            case Made::Kind::Ready:
+                r.content(made.bytes, type);
+                r.cacheHit = made.cached;
+                return done(std::move(r));
             case Made::Kind::Busy: return done(busy(made.retryAfter));
             case Made::Kind::Failed: return done(plain(500, "the card could not be made: " + made.problem));
             }
@@ -270,7 +296,7 @@ void answerProduct(CardMaker& maker, const Request& req, const ProductInfo& prod
 }
 
 // The answer to a request read whole; done may be called on another thread.
-void route(CardMaker& maker, const Request& req, Done done) {
+void route(Context& ctx, const Request& req, Done done) {
     const unsigned v = req.version();
     if (v != 10 && v != 11) return done(closing(plain(505, "HTTP version not supported: use HTTP/1.1")));
     const std::size_t hosts = req.count(http::field::host);
@@ -297,6 +323,26 @@ void route(CardMaker& maker, const Request& req, Done done) {
         Reply r;
         r.content(std::string("ok"), "text/plain; charset=utf-8");
         r.set("Cache-Control", "no-store");
+        r.route = "/healthz";
+        return done(std::move(r));
+    }
+    // Ready while a card asked for now would be admitted: a balancer or an
+    // orchestrator sends work elsewhere meanwhile, without the process
+    // being taken for dead (/healthz stays ok).
+    if (path == "/readyz") {
+        const bool ready = !ctx.stopping && ctx.maker.expectedWait() <= ctx.maker.waitBound();
+        Reply r = ready ? plain(200, "ready") : plain(503, "busy: painting is past its bound");
+        r.route = "/readyz";
+        return done(std::move(r));
+    }
+    if (path == "/metrics") {
+        const MakerCounts& counts = ctx.maker.counts();
+        Reply r;
+        r.content(ctx.metrics.text({counts.fromCache, ctx.maker.cachedBytes(), counts.busy, ctx.maker.expectedWait(),
+                                     ctx.maker.waitBound()}),
+                  "text/plain; version=0.0.4; charset=utf-8");
+        r.set("Cache-Control", "no-store");
+        r.route = "/metrics";
         return done(std::move(r));
     }
     bool versioned = false;
@@ -319,9 +365,14 @@ void route(CardMaker& maker, const Request& req, Done done) {
             r.content(shared.at(asset), asset->mimeType);
             r.rangeable = true;
         }
+        r.route = "asset";
         return done(std::move(r));
     }
-    if (const ProductInfo* product = productForPath(path)) return answerProduct(maker, req, *product, query, done);
+    if (const ProductInfo* product = productForPath(path))
+        return answerProduct(ctx.maker, ctx.metrics, req, *product, query, [done, route = product->path](Reply r) {
+            r.route = route;
+            done(std::move(r));
+        });
     done(plain(404, "not found: there is nothing at this address"));
 }
 
@@ -332,13 +383,15 @@ void route(CardMaker& maker, const Request& req, Done done) {
 class Session;
 
 struct WebServer::Impl {
-    Impl(const ServerConfig& c, CardMaker& m) : config(c), maker(m), acceptor(asio::make_strand(ioc)) {}
+    Impl(const ServerConfig& c, CardMaker& m, Metrics& metrics)
+        : config(c), maker(m), metrics(metrics), acceptor(asio::make_strand(ioc)) {}
 
     void accept();
     void stop();
 
     const ServerConfig& config;
     CardMaker& maker;
+    Metrics& metrics;
     std::atomic<bool> stopping{false};
     // Before the context: handlers it still holds when it goes end sessions,
     // which leave this list.
@@ -420,6 +473,7 @@ private:
     void readRequest() {
         phase_ = Phase::Reading;
         timedOut_ = false;
+        started_ = std::chrono::steady_clock::now();
         arm(server_.config.requestTime);
         parser_.emplace();
         parser_->header_limit(parserHeaderLimit);
@@ -453,7 +507,8 @@ private:
         // The answer may come from a painting thread; it is written from
         // this connection's strand, and the service runs until it has been.
         auto work = asio::make_work_guard(server_.ioc);
-        route(server_.maker, request_, [self = shared_from_this(), work = std::move(work)](Reply r) mutable {
+        Context ctx{server_.maker, server_.metrics, server_.stopping};
+        route(ctx, request_, [self = shared_from_this(), work = std::move(work)](Reply r) mutable {
             asio::post(self->socket_.get_executor(), [self, r = std::move(r)]() mutable { self->write(std::move(r)); });
         });
     }
@@ -474,17 +529,31 @@ private:
         if (r.status != 304 && r.status != 204) response_.content_length(r.body ? r.length : 0);
         if (r.body && !head) response_.body() = {r.body->data() + r.from, r.length};
         body_ = std::move(r.body);
+        const std::size_t sent = r.status != 304 && !head && body_ ? r.length : 0;
+        const char* route = answering ? r.route : "other";
 
         phase_ = Phase::Writing;
         arm(server_.config.answerTime);
-        http::async_write(socket_, response_, [self = shared_from_this(), keep](error_code ec, std::size_t) {
+        http::async_write(socket_, response_, [self = shared_from_this(), keep, answering, route, status = r.status, sent,
+                                               hit = r.cacheHit](error_code ec, std::size_t) {
             self->disarm();
             self->body_.reset();
+            self->record({answering ? view(self->request_.method_string()) : std::string_view{},
+                          answering ? view(self->request_.target()) : std::string_view{}, route, status, sent,
+                          std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                                self->started_),
+                          hit});
             if (self->phase_ != Phase::Writing) return;
             if (ec) return self->closeNow();
             if (!keep) return self->closeGracefully();
             self->waitForRequest();
         });
+    }
+
+    // Every answer is counted and logged once it has been written (or given up).
+    void record(const AccessEntry& entry) {
+        server_.metrics.request(entry.route, entry.status);
+        if (server_.config.log) server_.config.log(accessLine(entry, std::chrono::system_clock::now()));
     }
 
     // The answer has gone; what the client still sends is read and dropped
@@ -525,6 +594,7 @@ private:
     Bytes body_;  // what response_ points into
     Phase phase_ = Phase::Idle;
     bool timedOut_ = false;
+    std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();  // of the request being answered
     unsigned long generation_ = 0;
     std::array<char, 4096> scratch_{};
     std::size_t drained_ = 0;
@@ -567,7 +637,7 @@ void WebServer::Impl::stop() {
 WebServer::WebServer(ServerConfig config)
     : config_(std::move(config)),
       maker_(config_.jobs, config_.waitBound, config_.paintingBytes, config_.cacheBytes),
-      impl_(std::make_unique<Impl>(config_, maker_)) {}
+      impl_(std::make_unique<Impl>(config_, maker_, metrics_)) {}
 
 WebServer::~WebServer() {
     stop();

@@ -6,10 +6,12 @@
 // buffers.
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "app/web/card_maker.h"
+#include "app/web/metrics.h"
 
 namespace gc::web {
 
@@ -24,6 +26,9 @@ struct ServerConfig {
     std::chrono::milliseconds keepAlive{5000};    // an idle connection is closed after it
     std::chrono::milliseconds requestTime{5000};  // from a request's first byte to its last: else 408
     std::chrono::milliseconds answerTime{20000};  // for the client to take an answer whole
+    // Given each request's access-log line (without its newline), from any
+    // network thread; none is made when empty.
+    std::function<void(const std::string&)> log;
 };
 
 class WebServer {
@@ -44,11 +49,13 @@ public:
     void stop();
 
     const MakerCounts& counts() const { return maker_.counts(); }
+    const Metrics& metrics() const { return metrics_; }
 
     struct Impl;  // the network side
 
 private:
     ServerConfig config_;
+    Metrics metrics_;
     CardMaker maker_;
     std::unique_ptr<Impl> impl_;
     int port_ = -1;

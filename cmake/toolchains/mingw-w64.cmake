@@ -31,5 +31,8 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 find_program(GREETCARD_WINE NAMES wine wine-stable wine64 PATHS /usr/lib/wine)
 set(GREETCARD_WINEPREFIX "${CMAKE_BINARY_DIR}/wine" CACHE PATH "Wine prefix the build's programs run in")
 if(GREETCARD_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR env WINEPREFIX=${GREETCARD_WINEPREFIX} WINEDEBUG=-all ${GREETCARD_WINE})
+  # Without the .NET and browser components, whose installers would wait for
+  # a display when a run has to make the prefix first.
+  set(CMAKE_CROSSCOMPILING_EMULATOR env WINEPREFIX=${GREETCARD_WINEPREFIX} WINEDEBUG=-all
+      WINEDLLOVERRIDES=mscoree,mshtml= ${GREETCARD_WINE})
 endif()

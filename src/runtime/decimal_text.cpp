@@ -89,7 +89,7 @@ std::string shortestByPrintf(T v) {
 
     std::string scientific = sign + ds.substr(0, 1);
     if (n > 1) scientific += "." + ds.substr(1);
-    char e[8];
+    char e[16];
     std::snprintf(e, sizeof e, "e%c%02d", x < 0 ? '-' : '+', std::abs(x));
     scientific += e;
 

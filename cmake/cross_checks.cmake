@@ -1,0 +1,12 @@
+# The cards of the Windows and WebAssembly builds against the Linux ones
+# (scripts/cross_check.sh), for each of those builds that exists: scripts/dev.sh
+# windows and scripts/dev.sh browser make them, and the Linux build, which
+# configures again on every scripts/dev.sh run, then finds them.
+foreach(target windows browser)
+  if(EXISTS ${PROJECT_SOURCE_DIR}/build-${target}/CMakeCache.txt)
+    add_test(NAME cross.${target}_cards
+      COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/cross_check.sh ${target} $<TARGET_FILE:greetcard-digest>)
+    # Several hundred cards painted three times over under Wine or Node.js.
+    set_tests_properties(cross.${target}_cards PROPERTIES TIMEOUT 1200 RUN_SERIAL TRUE)
+  endif()
+endforeach()

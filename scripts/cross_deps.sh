@@ -98,15 +98,25 @@ cmake_build() {
 
 build_zlib() {
     local src=$1 dir=$2
-    # Its CMake project always makes a shared library too; only the static
-    # one is built and installed here, under the name its .pc file links.
-    target=zlibstatic cmake_build "$src" "$dir"
-    mkdir -p "$prefix/lib/pkgconfig" "$prefix/include"
-    local lib
-    lib=$(find "$dir" -maxdepth 1 -name 'lib*.a' | head -1)
-    cp "$lib" "$prefix/lib/libz.a"
-    cp "$src/zlib.h" "$dir/zconf.h" "$prefix/include/"
-    sed -e "s|^prefix=.*|prefix=$prefix|" "$dir/zlib.pc" >"$prefix/lib/pkgconfig/zlib.pc"
+    # Its CMake project names both its libraries libz on some targets and
+    # always makes the shared one too; the library is a handful of C files,
+    # compiled here as its own Makefile would.
+    mkdir -p "$dir" "$prefix/lib/pkgconfig" "$prefix/include"
+    local c objects=()
+    for c in adler32 crc32 deflate infback inffast inflate inftrees trees zutil compress uncompr gzclose gzlib gzread \
+             gzwrite; do
+        nice "$compiler" -O2 -D_LARGEFILE64_SOURCE=1 -c "$src/$c.c" -o "$dir/$c.o"
+        objects+=("$dir/$c.o")
+    done
+    rm -f "$prefix/lib/libz.a"
+    "$archiver" rcs "$prefix/lib/libz.a" "${objects[@]}"
+    cp "$src/zlib.h" "$prefix/include/"
+    cp "$src/zconf.h.in" "$prefix/include/zconf.h"
+    local version
+    version=$(sed -n 's/^#define ZLIB_VERSION "\(.*\)"/\1/p' "$src/zlib.h")
+    sed -e "s|@prefix@|$prefix|" -e "s|@exec_prefix@|$prefix|" -e "s|@libdir@|$prefix/lib|" \
+        -e "s|@sharedlibdir@|$prefix/lib|" -e "s|@includedir@|$prefix/include|" -e "s|@VERSION@|$version|" \
+        "$src/zlib.pc.in" >"$prefix/lib/pkgconfig/zlib.pc"
 }
 
 build_libdeflate() {
@@ -171,7 +181,7 @@ for pkg in "${packages[@]}"; do
         set -e
         version=$(fetch "$pkg")
         echo "$version" >"$work/$pkg.version"
-        dir=$sources/$pkg-$version
+        dir=$sources/$pkg-${version#*:}
         unpack "$pkg" "$version" "$dir"
         rm -rf "${work:?}/$pkg"
         "build_$pkg" "$dir" "$work/$pkg"

@@ -3,7 +3,12 @@
 #include <cstdlib>
 
 #if defined(_WIN32)
+// WaitOnAddress and its wakes: Windows 8 and later.
+#ifndef _WIN32_WINNT
+#define _WIN32_WINNT 0x0602
+#endif
 #include <malloc.h>
+#include <windows.h>
 #elif defined(__linux__)
 #include <sched.h>
 #include <sys/mman.h>
@@ -64,5 +69,19 @@ int coresAllowed() {
 #endif
     return 0;
 }
+
+#if defined(_WIN32)
+namespace detail {
+void waitOnAddress(const void* address, std::uint32_t old) {
+    WaitOnAddress(const_cast<void*>(address), &old, sizeof old, INFINITE);
+}
+void wakeAddress(const void* address, bool all) {
+    if (all)
+        WakeByAddressAll(const_cast<void*>(address));
+    else
+        WakeByAddressSingle(const_cast<void*>(address));
+}
+}  // namespace detail
+#endif
 
 }  // namespace gc

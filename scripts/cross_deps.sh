@@ -45,9 +45,13 @@ mkdir -p "$sources/downloads" "$work" "$stamps"
 packages=(zlib libdeflate libwebp freetype harfbuzz)
 declare -A needs=([freetype]=zlib [harfbuzz]=freetype)
 
-# What every library's build depends on besides its own sources.
-recipe=$( { cat "$0" "$toolchain" cmake/toolchains/deps_prefix.cmake; "$compiler" --version 2>/dev/null | head -1; } |
-          sha256sum | cut -c1-16)
+# What a library's build depends on besides its own sources: how it is
+# fetched and built, the toolchain and the compiler. Changing one library's
+# recipe rebuilds that library (and those built against it) alone.
+recipe() {
+    { declare -f fetch unpack cmake_build "build_$1"; cat "$toolchain" cmake/toolchains/deps_prefix.cmake
+      "$compiler" --version 2>/dev/null | head -1; } | sha256sum | cut -c1-16
+}
 
 # The newest version of a source package in the suite (with its epoch):
 # the one `apt-get source` fetches.
@@ -155,9 +159,13 @@ build_freetype() {
 }
 
 build_harfbuzz() {
+    # Without threads in WebAssembly, as the rest of that build: HarfBuzz
+    # would otherwise ask every program linked with it for shared memory.
+    local threads=()
+    [ "$build" = build-browser ] && threads=(-DCMAKE_DISABLE_FIND_PACKAGE_Threads=ON)
     cmake_build "$1" "$2" -DHB_HAVE_FREETYPE=ON -DHB_HAVE_GLIB=OFF -DHB_HAVE_GOBJECT=OFF -DHB_HAVE_ICU=OFF \
         -DHB_HAVE_GRAPHITE2=OFF -DHB_HAVE_INTROSPECTION=OFF -DHB_BUILD_SUBSET=OFF -DHB_BUILD_UTILS=OFF \
-        -DHB_BUILD_TESTS=OFF
+        -DHB_BUILD_TESTS=OFF "${threads[@]}"
     nice cmake --install "$2"
 }
 
@@ -166,6 +174,7 @@ start_all=$SECONDS
 for pkg in "${packages[@]}"; do
     candidate=$(candidate_version "$pkg")
     dependency=${needs[$pkg]:-}
+    recipe=$(recipe "$pkg")
     if [ -f "$stamps/$pkg" ] && [ "$(head -1 "$stamps/$pkg")" = "$pkg $candidate recipe $recipe" ] &&
        { [ -z "$dependency" ] || [ -z "${rebuilt[$dependency]:-}" ]; }; then
         echo "cross_deps: $pkg for $1: up to date ($(tail -1 "$stamps/$pkg"))"

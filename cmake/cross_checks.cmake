@@ -6,7 +6,8 @@ foreach(target windows browser)
   if(EXISTS ${PROJECT_SOURCE_DIR}/build-${target}/CMakeCache.txt)
     add_test(NAME cross.${target}_cards
       COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/cross_check.sh ${target} $<TARGET_FILE:greetcard-digest>)
-    # Several hundred cards painted three times over under Wine or Node.js.
-    set_tests_properties(cross.${target}_cards PROPERTIES TIMEOUT 1200 RUN_SERIAL TRUE)
+    # About two hundred cards each natively and under Wine or Node.js: a few
+    # minutes on a busy machine.
+    set_tests_properties(cross.${target}_cards PROPERTIES TIMEOUT 1200)
   endif()
 endforeach()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The project's one entry point on a Debian 12 machine:
 #   scripts/dev.sh run       install what is missing, build, start the program
-#   scripts/dev.sh test      install what is missing, build, run every test
+#   scripts/dev.sh test      install what is missing, build (Linux, Windows, WebAssembly),
+#                            run every test
 #   scripts/dev.sh bench     install what is missing, build, run the benchmarks
 #   scripts/dev.sh build     install what is missing, build
 #   scripts/dev.sh package   install what is missing, build, make greetcard_VERSION_ARCH.deb here
@@ -10,6 +11,12 @@
 #   scripts/dev.sh web       install what is missing, build, serve http://127.0.0.1:8080/
 #   scripts/dev.sh image     install what is missing, build the package, then the web
 #                            service's container image in build/image
+#   scripts/dev.sh windows   the engine for Windows (MinGW-w64) in build-windows, its
+#                            libraries from Debian's sources; its programs run under Wine
+#   scripts/dev.sh browser   the engine for WebAssembly (emscripten) in build-browser,
+#                            its libraries likewise; runs its test program under Node.js
+# The Linux tests compare the cards of whichever of those two builds exist
+# with the Linux ones (tests/CMakeLists.txt, scripts/cross_check.sh).
 # GREETCARD_WERROR=ON makes every compiler warning an error (the CI build does).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -41,10 +48,19 @@ packages=(cmake ninja-build g++     # the build (g++ brings the sanitizer runtim
           appstream                 # tests/install: appstreamcli validates the metainfo
           systemd                   # tests/install: systemd-analyze verify and security of the unit
           mmdebstrap curl)          # the web service's container image (scripts/web_image.sh), and its test
+# Only `windows` and `browser` install these, so that a machine without them
+# still builds and tests the Linux program.
+windows_packages=(g++-mingw-w64-x86-64-posix  # the compilers, POSIX threads (std::thread)
+                  wine wine64)                # runs the .exe files: tests and cards compared
+browser_packages=(emscripten                  # the compiler (Debian's, with its own libc++)
+                  node-acorn                  # emcc's JavaScript passes, with the machine's Node.js
+                  nodejs)                     # runs the WebAssembly programs
 
+# install_missing [PACKAGE...]: the Linux build's packages when none are named.
 install_missing() {
-    local missing=()
-    for p in "${packages[@]}"; do
+    local missing=() wanted=("$@")
+    [ $# -eq 0 ] && wanted=("${packages[@]}")
+    for p in "${wanted[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
@@ -81,6 +97,16 @@ sanitize_build() {
     cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGREETCARD_SANITIZE="$2" \
           -DGREETCARD_BENCH=OFF >/dev/null
     nice cmake --build "$1"
+}
+
+# cross_build windows|browser TOOLCHAIN: the engine and its programs for
+# another target, after the libraries of its core.
+cross_build() {
+    bash scripts/deb_src.sh
+    bash scripts/cross_deps.sh "$1"
+    cmake -S . -B "build-$1" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="cmake/toolchains/$2" \
+          -DGREETCARD_ENGINE_ONLY=ON -DGREETCARD_WERROR="${GREETCARD_WERROR:-OFF}" >/dev/null
+    nice cmake --build "build-$1"
 }
 
 sanitize() {
@@ -123,6 +149,10 @@ run)
     exec build/src/greetcard-cli --help
     ;;
 test)
+    # The Windows and WebAssembly builds first: the Linux tests compare their
+    # cards with the Linux ones.
+    bash "$0" windows
+    bash "$0" browser
     install_missing
     build
     cd build
@@ -168,8 +198,24 @@ web)
     build
     exec build/src/greetcard-web --bind 127.0.0.1 --port 8080
     ;;
+windows)
+    install_missing "${windows_packages[@]}" dpkg-dev cmake ninja-build pkg-config
+    cross_build windows mingw-w64.cmake
+    # The build's own Wine prefix, made once; without the .NET and browser
+    # components, whose installers would wait for a display.
+    if [ ! -f build-windows/wine/system.reg ]; then
+        WINEPREFIX=$PWD/build-windows/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
+            timeout 300 wine wineboot -i
+    fi
+    ;;
+browser)
+    install_missing "${browser_packages[@]}" dpkg-dev cmake ninja-build pkg-config
+    export NODE_PATH=/usr/share/nodejs
+    cross_build browser emscripten.cmake
+    node --no-experimental-fetch build-browser/src/app/digest/greetcard-digest.js --names
+    ;;
 *)
-    echo "usage: scripts/dev.sh run|test|bench|build|package|sanitize|web|image" >&2
+    echo "usage: scripts/dev.sh run|test|bench|build|package|sanitize|web|image|windows|browser" >&2
     exit 2
     ;;
 esac

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "runtime/os.h"
 #include "runtime/utf8.h"
 
 namespace gc {
@@ -28,8 +29,7 @@ std::unique_ptr<Clock> headlessClock() {
     if (!date.problem.empty()) throw std::invalid_argument(date.problem);
     if (!date.seconds) return std::make_unique<SystemClock>();
     const auto t = static_cast<std::time_t>(*date.seconds);
-    std::tm parts{};
-    gmtime_r(&t, &parts);
+    const std::tm parts = utcTime(t);
     char dateText[32], timeText[32];
     std::strftime(dateText, sizeof dateText, "%m-%d-%Y", &parts);
     std::strftime(timeText, sizeof timeText, "%H:%M:%S", &parts);

@@ -1,7 +1,8 @@
 #include "generator/param_slots.h"
 
-#include <charconv>
 #include <cmath>
+
+#include "runtime/decimal_text.h"
 
 namespace gc {
 
@@ -28,8 +29,7 @@ ParsedSetting parseParamSetting(std::string_view text) {
     if (!slot)
         return {std::nullopt, "unknown slot '" + std::string(name) + "'; the slots that can be set are " + slotList()};
     double v = 0;
-    const auto res = std::from_chars(number.data(), number.data() + number.size(), v);
-    if (number.empty() || res.ec != std::errc() || res.ptr != number.data() + number.size() || !std::isfinite(v))
+    if (!readDecimal(number, v) || !std::isfinite(v))
         return {std::nullopt, "'" + std::string(number) + "' is not a number (for " + slot->name +
                                   "); write a decimal such as 3, -0.5 or 1e9"};
     const auto value = Value::narrow(v, slot->kind);

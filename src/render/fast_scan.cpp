@@ -12,11 +12,9 @@
 #include <vector>
 
 #include "render/stroke_bands.h"
+#include "runtime/os.h"
 #include "runtime/raster_cover.h"
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -366,7 +364,7 @@ int bandsPerThread(const PixelBuffer& buf) {
 
 struct FastScan::StrokeBuffer {
     struct Free {
-        void operator()(void* p) const { std::free(p); }
+        void operator()(void* p) const { freeAligned(p); }
     };
     std::unique_ptr<void, Free> memory;
     std::size_t size = 0;
@@ -380,13 +378,11 @@ struct FastScan::StrokeBuffer {
         if (n > size) {
             constexpr std::size_t huge = std::size_t{2} << 20;
             const std::size_t bytes = n * sizeof(PositionStrokes);
-            void* p = nullptr;
             memory.reset();
-            if (posix_memalign(&p, huge, bytes) != 0) throw std::bad_alloc();
+            void* p = allocateAligned(huge, bytes);
+            if (!p) throw std::bad_alloc();
             memory.reset(p);
-#ifdef MADV_HUGEPAGE
-            if (bytes >= huge) madvise(memory.get(), bytes / huge * huge, MADV_HUGEPAGE);
-#endif
+            adviseHugePages(p, bytes);
             size = n;
         }
         return static_cast<PositionStrokes*>(memory.get());

@@ -2,13 +2,14 @@
 
 #include <ctime>
 
+#include "runtime/os.h"
+
 namespace gc {
 
 namespace {
 std::string localText(const char* format) {
     const std::time_t now = std::time(nullptr);
-    std::tm parts{};
-    localtime_r(&now, &parts);
+    const std::tm parts = localTime(now);
     char buf[32];
     const std::size_t n = std::strftime(buf, sizeof buf, format, &parts);
     return std::string(buf, n);

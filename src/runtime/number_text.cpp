@@ -1,15 +1,13 @@
 #include "runtime/number_text.h"
 
-#include <charconv>
+#include "runtime/decimal_text.h"
 
 namespace gc {
 
 namespace {
 template <typename T>
 std::string shortest(T v) {
-    char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, res.ptr);
+    return shortestText(v);
 }
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "runtime/workers.h"
 
+#include "runtime/os.h"
 #include "runtime/vector_state.h"
 
 namespace gc {
@@ -26,7 +27,7 @@ void await(const std::atomic<T>& a, T old, Done done) {
         relax();
         if (k % roundsPerOffer == roundsPerOffer - 1) std::this_thread::yield();
     }
-    while (!done()) a.wait(old, std::memory_order_acquire);
+    while (!done()) waitWhileEqual(a, old);
 }
 }  // namespace
 
@@ -37,7 +38,7 @@ Workers::Workers(int threads) {
 Workers::~Workers() {
     stopping_.store(true, std::memory_order_release);
     generation_.fetch_add(1, std::memory_order_release);
-    generation_.notify_all();
+    wakeAll(generation_);
     for (auto& t : threads_) t.join();
 }
 
@@ -50,7 +51,7 @@ void Workers::run(const std::function<void(int)>& job) {
     job_ = &job;
     pending_.store(static_cast<int>(threads_.size()), std::memory_order_relaxed);
     generation_.fetch_add(1, std::memory_order_release);
-    generation_.notify_all();
+    wakeAll(generation_);
     job(0);
     for (;;) {
         const int left = pending_.load(std::memory_order_acquire);
@@ -68,7 +69,7 @@ void Workers::loop(int part) {
         if (stopping_.load(std::memory_order_acquire)) return;
         clearUpperVectorState();
         (*job_)(part);
-        if (pending_.fetch_sub(1, std::memory_order_acq_rel) == 1) pending_.notify_one();
+        if (pending_.fetch_sub(1, std::memory_order_acq_rel) == 1) wakeOne(pending_);
     }
 }
 

@@ -1,0 +1,13 @@
+# The cards of the Windows and WebAssembly builds against the Linux ones
+# (scripts/cross_check.sh), for each of those builds that exists: scripts/dev.sh
+# windows and scripts/dev.sh browser make them, and the Linux build, which
+# configures again on every scripts/dev.sh run, then finds them.
+foreach(target windows browser)
+  if(EXISTS ${PROJECT_SOURCE_DIR}/build-${target}/CMakeCache.txt)
+    add_test(NAME cross.${target}_cards
+      COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/cross_check.sh ${target} $<TARGET_FILE:greetcard-digest>)
+    # About two hundred cards each natively and under Wine or Node.js: a few
+    # minutes on a busy machine.
+    set_tests_properties(cross.${target}_cards PROPERTIES TIMEOUT 1200)
+  endif()
+endforeach()

@@ -42,14 +42,21 @@ include=$(printf '%s\n' "${packages[@]}" | sort -u | paste -sd, -)
 echo "web_image: libraries from $include"
 
 # extract: the named packages are only unpacked; none of their maintainer
-# scripts runs and nothing else comes along.
+# scripts runs and nothing else comes along. It runs no hooks, so the rest
+# is added to the unpacked folder here.
 suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
-mmdebstrap --quiet --variant=extract --include="$include" \
-    --customize-hook="copy-in $program /usr/bin" \
-    --customize-hook="copy-in $work/pkg/usr/share/doc/greetcard/copyright /usr/share/doc/greetcard" \
-    --customize-hook='sh -c "rm -rf \"$1\"/usr/share/doc/*/changelog* \"$1\"/usr/share/man \"$1\"/usr/share/lintian \"$1\"/var/cache/apt \"$1\"/var/lib/apt"' \
-    --customize-hook='sh -c "echo \"greetcard:x:10001:10001::/nonexistent:/usr/sbin/nologin\" >\"$1/etc/passwd\"; echo \"greetcard:x:10001:\" >\"$1/etc/group\""' \
-    "$suite" "$out/rootfs.tar" >"$work/mmdebstrap.log" 2>&1 || { cat "$work/mmdebstrap.log" >&2; fail "mmdebstrap failed"; }
+root=$work/root
+mmdebstrap --quiet --variant=extract --format=directory --include="$include" "$suite" "$root" \
+    >"$work/mmdebstrap.log" 2>&1 || { cat "$work/mmdebstrap.log" >&2; fail "mmdebstrap failed"; }
+install -D -m 0755 "$program" "$root/usr/bin/greetcard-web"
+install -d "$root/usr/share/doc/greetcard"
+install -m 0644 "$work"/pkg/usr/share/doc/greetcard/copyright* "$root/usr/share/doc/greetcard/"
+rm -rf "$root"/usr/share/doc/*/changelog* "$root"/usr/share/man "$root"/usr/share/lintian \
+    "$root"/var/cache/apt "$root"/var/lib/apt "$root"/var/lib/dpkg
+echo "greetcard:x:10001:10001::/nonexistent:/usr/sbin/nologin" >"$root/etc/passwd"
+echo "greetcard:x:10001:" >"$root/etc/group"
+# The same bytes for the same packages: sorted, root's, no time stamps.
+tar --sort=name --numeric-owner --owner=0 --group=0 --mtime=@0 -C "$root" -cf "$out/rootfs.tar" .
 
 # The OCI layout: one gzip layer, its config and the manifest, named by digest.
 python3 - "$out/rootfs.tar" "$work/oci" <<'PY'

@@ -82,7 +82,7 @@ std::string htmlEscape(std::string_view text) {
 }
 
 std::string pageHtml(const PageContent& content) {
-    const bool showCard = content.name && content.problem.empty();
+    const bool showCard = content.name && content.problem.empty() && content.greetingProblem.empty();
     const std::string name = content.name.value_or("");
     const std::string q = queryFor(name, content.greeting);
     const std::pair<std::string, std::string> fields[] = {
@@ -94,6 +94,8 @@ std::string pageHtml(const PageContent& content) {
         {"{{greeting}}", htmlEscape(content.greeting.value_or(""))},
         {"{{invalid}}", content.problem.empty() ? "" : " aria-invalid=\"true\""},
         {"{{problem}}", htmlEscape(content.problem)},
+        {"{{greetingInvalid}}", content.greetingProblem.empty() ? "" : " aria-invalid=\"true\""},
+        {"{{greetingProblem}}", htmlEscape(content.greetingProblem)},
         {"{{hidden}}", showCard ? "" : " hidden"},
         {"{{png}}", showCard ? htmlEscape("/card.png?" + q) : ""},
         {"{{webp}}", showCard ? htmlEscape("/card.webp?" + q) : ""},

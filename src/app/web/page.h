@@ -7,9 +7,10 @@
 namespace gc::web {
 
 struct PageContent {
-    std::optional<std::string> name;  // the name in the field (its card is shown when there is no problem)
-    std::string problem;              // what is wrong with the name, shown under the field
+    std::optional<std::string> name;      // the name in the field (its card is shown when there is no problem)
+    std::string problem;                  // what is wrong with the name, shown under the field
     std::optional<std::string> greeting;  // one's own, nullopt for the default
+    std::string greetingProblem;          // what is wrong with the greeting, shown under its field
 };
 
 std::string pageHtml(const PageContent& content);

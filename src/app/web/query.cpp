@@ -93,7 +93,7 @@ std::variant<CardQuery, Refusal> parseQuery(Product product, const QueryParams& 
         } else if (key == "greeting") {
             if (q.greeting) return Refusal{"parameter 'greeting' is given more than once"};
             if (auto problem = greetingProblem(value); problem || (problem = greetingFitProblem(value)))
-                return Refusal{"bad greeting: " + *problem};
+                return Refusal{"bad greeting: " + *problem, false, true};
             q.greeting = value;
         } else if (key == "scale" && info.scaled) {
             if (scaleSeen) return Refusal{"parameter 'scale' is given more than once"};

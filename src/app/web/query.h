@@ -18,11 +18,11 @@ enum class Product { Page, Png, Bmp, Webp, Info };
 struct ProductInfo {
     Product product;
     const char* path;
-    const char* extension;  // for the ETag and the download name
+    const char* extension;             // for the ETag and the download name
     std::optional<ImageFormat> image;  // for a card: its format, which gives its type
     const char* textType;              // otherwise
     bool nameRequired;
-    bool scaled;            // whether scale= is accepted
+    bool scaled;  // whether scale= is accepted
 };
 
 // The table of routes; nullptr for a path that is none of them.
@@ -47,7 +47,8 @@ using QueryParams = std::vector<std::pair<std::string, std::string>>;
 // Why a query is refused: the text of a 400 answer.
 struct Refusal {
     std::string message;
-    bool badName = false;  // the name breaks the name rules (the page says so under its field)
+    bool badName = false;      // the name breaks the name rules (the page says so under its field)
+    bool badGreeting = false;  // the greeting cannot be a caption (likewise under its field)
 };
 
 // The parameters of a query string ("name=ana+novak&scale=2"), '+' and

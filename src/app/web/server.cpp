@@ -96,8 +96,8 @@ struct Reply {
     Bytes body;
     std::size_t from = 0;
     std::size_t length = 0;
-    bool close = false;      // the connection ends after it
-    bool rangeable = false;  // a Range may ask for part of it
+    bool close = false;           // the connection ends after it
+    bool rangeable = false;       // a Range may ask for part of it
     const char* route = "other";  // what it is counted and logged as: one of Metrics::routes
     bool cacheHit = false;        // taken from the in-process cache
 
@@ -240,19 +240,22 @@ std::function<std::string()> timed(Metrics& metrics, const char* format, std::fu
     };
 }
 
-void answerProduct(CardMaker& maker, Metrics& metrics, const Request& req, const ProductInfo& product, std::string_view query,
-                   Done done) {
+void answerProduct(CardMaker& maker, Metrics& metrics, const Request& req, const ProductInfo& product,
+                   std::string_view query, Done done) {
     const QueryParams params = decodeQuery(query);
     const auto parsed = parseQuery(product.product, params);
     if (const Refusal* refusal = std::get_if<Refusal>(&parsed)) {
-        if (product.product == Product::Page && refusal->badName) {
-            // The page says what is wrong under the field, as its script does.
-            std::string name;
-            for (const auto& [k, v] : params)
-                if (k == "name") name = v;
+        if (product.product == Product::Page && (refusal->badName || refusal->badGreeting)) {
+            // The page says what is wrong under its field, as its script does.
+            PageContent page;
+            for (const auto& [k, v] : params) {
+                if (k == "name") page.name = v;
+                if (k == "greeting") page.greeting = v;
+            }
+            (refusal->badName ? page.problem : page.greetingProblem) = refusal->message;
             Reply r;
             r.status = 400;
-            r.content(pageHtml({name, refusal->message, std::nullopt}), "text/html; charset=utf-8");
+            r.content(pageHtml(page), "text/html; charset=utf-8");
             r.set("Content-Security-Policy", pagePolicy);
             r.set("Cache-Control", "no-store");
             return done(std::move(r));
@@ -276,23 +279,22 @@ void answerProduct(CardMaker& maker, Metrics& metrics, const Request& req, const
         return done(std::move(r));
     }
     if (q.product == Product::Page) {
-        r.content(pageHtml({q.name, {}, q.greeting}), "text/html; charset=utf-8");
+        r.content(pageHtml({q.name, {}, q.greeting, {}}), "text/html; charset=utf-8");
         r.set("Content-Security-Policy", pagePolicy);
         return done(std::move(r));
     }
     r.rangeable = true;
-    maker.get(
-        tag, costOf(q), timed(metrics, product.extension, [q] { return make(q); }),
-        [r = std::move(r), type = mimeType(product), done = std::move(done)](const Made& made) mutable {
-            switch (made.kind) {
-            case Made::Kind::Ready:
-                r.content(made.bytes, type);
-                r.cacheHit = made.cached;
-                return done(std::move(r));
-            case Made::Kind::Busy: return done(busy(made.retryAfter));
-            case Made::Kind::Failed: return done(plain(500, "the card could not be made: " + made.problem));
-            }
-        });
+    maker.get(tag, costOf(q), timed(metrics, product.extension, [q] { return make(q); }),
+              [r = std::move(r), type = mimeType(product), done = std::move(done)](const Made& made) mutable {
+                  switch (made.kind) {
+                  case Made::Kind::Ready:
+                      r.content(made.bytes, type);
+                      r.cacheHit = made.cached;
+                      return done(std::move(r));
+                  case Made::Kind::Busy: return done(busy(made.retryAfter));
+                  case Made::Kind::Failed: return done(plain(500, "the card could not be made: " + made.problem));
+                  }
+              });
 }
 
 // The answer to a request read whole; done may be called on another thread.
@@ -339,7 +341,7 @@ void route(Context& ctx, const Request& req, Done done) {
         const MakerCounts& counts = ctx.maker.counts();
         Reply r;
         r.content(ctx.metrics.text({counts.fromCache, ctx.maker.cachedBytes(), counts.busy, ctx.maker.expectedWait(),
-                                     ctx.maker.waitBound()}),
+                                    ctx.maker.waitBound()}),
                   "text/plain; version=0.0.4; charset=utf-8");
         r.set("Cache-Control", "no-store");
         r.route = "/metrics";
@@ -534,20 +536,22 @@ private:
 
         phase_ = Phase::Writing;
         arm(server_.config.answerTime);
-        http::async_write(socket_, response_, [self = shared_from_this(), keep, answering, route, status = r.status, sent,
-                                               hit = r.cacheHit](error_code ec, std::size_t) {
-            self->disarm();
-            self->body_.reset();
-            self->record({answering ? view(self->request_.method_string()) : std::string_view{},
-                          answering ? view(self->request_.target()) : std::string_view{}, route, status, sent,
-                          std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
-                                                                                self->started_),
-                          hit});
-            if (self->phase_ != Phase::Writing) return;
-            if (ec) return self->closeNow();
-            if (!keep) return self->closeGracefully();
-            self->waitForRequest();
-        });
+        http::async_write(
+            socket_, response_,
+            [self = shared_from_this(), keep, answering, route, status = r.status, sent, hit = r.cacheHit](
+                error_code ec, std::size_t) {
+                self->disarm();
+                self->body_.reset();
+                self->record({answering ? view(self->request_.method_string()) : std::string_view{},
+                              answering ? view(self->request_.target()) : std::string_view{}, route, status, sent,
+                              std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                                    self->started_),
+                              hit});
+                if (self->phase_ != Phase::Writing) return;
+                if (ec) return self->closeNow();
+                if (!keep) return self->closeGracefully();
+                self->waitForRequest();
+            });
     }
 
     // Every answer is counted and logged once it has been written (or given up).

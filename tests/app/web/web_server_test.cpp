@@ -14,6 +14,8 @@
 
 #include "app/web/page.h"
 #include "cli_runner.h"
+#include "output/caption_width.h"
+#include "seed/name.h"
 #include "web_fixture.h"
 
 namespace gc::web {
@@ -57,13 +59,17 @@ TEST_F(WebServerTest, CardsAndJsonAreTheBytesOfTheCommandLineTool) {
     };
     const Case cases[] = {
         {"/card.png?name=ana+novak", {"render", "ana novak", "-o", "c.png"}, "image/png", "ana-novak.png"},
-        {"/card.png?name=ana%20novak&scale=2", {"render", "ana novak", "--scale", "2", "-o", "c.png"}, "image/png",
+        {"/card.png?name=ana%20novak&scale=2",
+         {"render", "ana novak", "--scale", "2", "-o", "c.png"},
+         "image/png",
          "ana-novak.png"},
         {"/card.bmp?name=zoe", {"render", "zoe", "-o", "c.bmp"}, "image/bmp", "zoe.bmp"},
         {"/card.png?name=", {"render", "", "-o", "c.png"}, "image/png", "_empty.png"},
         {"/card.webp?name=zoe", {"render", "zoe", "-o", "c.webp"}, "image/webp", "zoe.webp"},
-        {"/card.png?name=ana&greeting=happy+2027%21", {"render", "ana", "--greeting", "happy 2027!", "-o", "c.png"},
-         "image/png", "ana.png"},
+        {"/card.png?name=ana&greeting=happy+2027%21",
+         {"render", "ana", "--greeting", "happy 2027!", "-o", "c.png"},
+         "image/png",
+         "ana.png"},
         {"/card.png?name=ana&greeting=", {"render", "ana", "--greeting", "", "-o", "c.png"}, "image/png", "ana.png"},
     };
     auto client = server().client();
@@ -234,11 +240,15 @@ TEST_F(WebServerTest, OversizedOrBrokenRequestsAreRefused) {
         {"request line", "GET /card.png?name=" + big + " HTTP/1.1\r\nHost: x\r\n\r\n", "414"},
         {"no request line", "NONSENSE\r\nHost: x\r\n\r\n", "400"},
         {"one header", "GET /healthz HTTP/1.1\r\nHost: x\r\nX-Big: " + big + "\r\n\r\n", "431"},
-        {"many headers", "GET /healthz HTTP/1.1\r\nHost: x\r\n" + [] {
-             std::string h;
-             for (int k = 0; k < 300; ++k) h += "X-H" + std::to_string(k) + ": 0123456789012345678901234567\r\n";
-             return h;
-         }() + "\r\n", "431"},
+        {"many headers",
+         "GET /healthz HTTP/1.1\r\nHost: x\r\n" +
+             [] {
+                 std::string h;
+                 for (int k = 0; k < 300; ++k) h += "X-H" + std::to_string(k) + ": 0123456789012345678901234567\r\n";
+                 return h;
+             }() +
+             "\r\n",
+         "431"},
     };
     const long before = made();
     for (const Case& c : cases) {
@@ -278,6 +288,31 @@ TEST_F(WebServerTest, TheBadNamePageEscapesTheName) {
     EXPECT_EQ(res->body.find("<script>alert"), std::string::npos);
     EXPECT_NE(res->body.find("&lt;script&gt;alert(1)"), std::string::npos);
     EXPECT_NE(res->body.find(htmlEscape("bad name: the name has '<' at position 1")), std::string::npos);
+}
+
+// The page says under each field what is wrong with it, in the words of the
+// command-line tool, and shows no card: a bad name, and a greeting wider
+// than the card.
+TEST_F(WebServerTest, ThePageSaysUnderItsFieldWhatIsRefused) {
+    const std::string wide(120, 'w');
+    struct Case {
+        std::string query, problemId, message;
+    };
+    const Case cases[] = {
+        {"/?name=Ana", "problem", "bad name: " + *nameProblem("Ana")},
+        {"/?name=ana&greeting=" + wide, "greeting-problem", "bad greeting: " + *greetingFitProblem(wide)},
+    };
+    auto client = server().client();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        const auto res = client->Get(c.query);
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 400);
+        EXPECT_NE(res->body.find("id=\"" + c.problemId + "\" class=\"problem\" aria-live=\"polite\">" +
+                                 htmlEscape(c.message) + "</p>"),
+                  std::string::npos);
+        EXPECT_NE(res->body.find("<section id=\"card\" aria-label=\"the card\" hidden>"), std::string::npos);
+    }
 }
 
 TEST_F(WebServerTest, ThePageWorksWithoutScript) {
@@ -371,7 +406,8 @@ TEST(WebServerLimits, AHalfSentRequestIsDroppedAndHoldsNoPainter) {
 TEST(WebServerLimits, ARequestSentAByteAtATimeIsCutOff) {
     RunningServer running;  // a request must arrive within 1.5 s
     RawConnection drip(running.port());
-    const std::string request = "GET /healthz HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: abcdefghijklmnopqrstuvwxyz\r\n\r\n";
+    const std::string request =
+        "GET /healthz HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: abcdefghijklmnopqrstuvwxyz\r\n\r\n";
     const auto start = std::chrono::steady_clock::now();
     bool cut = false;
     // Each byte well within the read timeout, the whole far beyond the limit.

@@ -1,5 +1,5 @@
 """Load on greetcard-web over loopback, alone and behind nginx; stops by
-itself. Prints a table for the README.
+itself. Prints a table for docs/performance.md.
 
 usage: web_load.py BUILD_DIR [UNCACHED_REQUESTS] [CACHED_REQUESTS]
   (defaults 300 and 2000: every uncached request is a whole card painted)"""

@@ -1,7 +1,7 @@
 // libmicrohttpd as greetcard-web would use it, reduced to /healthz: one
 // polling thread (epoll), request bodies read and thrown away up to 8 KiB,
 // a second Host refused by the handler. Run once to choose the HTTP library
-// (see the README); tests/web/fault_table_test.py --port P is the table.
+// (see docs/performance.md); tests/web/fault_table_test.py --port P is the table.
 #include <microhttpd.h>
 
 #include <cstdio>

@@ -76,7 +76,7 @@ std::string make(const CardQuery& q) {
 }
 
 // What a painting is expected to take, for admission and the memory budget
-// (measured on the 2-core build machine, see the README): a print card's
+// (measured on the 2-core build machine, see docs/performance.md): a print card's
 // time and memory grow with scale², an animation encodes its frames.
 JobCost costOf(const CardQuery& q) {
     const ProductInfo& info = productInfo(q.product);

@@ -170,21 +170,21 @@ void applyRange(const Request& req, Reply& r) {
     const std::string_view ifRange = view(req[http::field::if_range]);
     if (!ifRange.empty() && ifRange != r.get("ETag")) return;
     if (range.substr(0, 6) != "bytes=") return;
-    const std::string_view spec = range.substr(6);
-    const std::size_t dash = spec.find('-');
-    if (spec.find(',') != std::string_view::npos || dash == std::string_view::npos) return;
-    const auto a = number(spec.substr(0, dash));
-    const auto b = number(spec.substr(dash + 1));
+    const std::string_view rangeSet = range.substr(6);
+    const std::size_t dash = rangeSet.find('-');
+    if (rangeSet.find(',') != std::string_view::npos || dash == std::string_view::npos) return;
+    const auto a = number(rangeSet.substr(0, dash));
+    const auto b = number(rangeSet.substr(dash + 1));
     const std::uint64_t size = r.body->size();
     std::uint64_t first = 0, last = 0;
-    if (spec.substr(0, dash).empty()) {  // the last N bytes
+    if (rangeSet.substr(0, dash).empty()) {  // the last N bytes
         if (!b) return;
         if (*b == 0 || size == 0)
             first = size;  // unsatisfiable
         else
             first = size - std::min<std::uint64_t>(*b, size), last = size - 1;
     } else {
-        if (!a || (!spec.substr(dash + 1).empty() && (!b || *b < *a))) return;
+        if (!a || (!rangeSet.substr(dash + 1).empty() && (!b || *b < *a))) return;
         first = *a;
         last = b ? std::min<std::uint64_t>(*b, size - 1) : size - 1;
     }

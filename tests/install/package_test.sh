@@ -281,10 +281,13 @@ image)
     [ ! -e "$work/root/bin/sh" ] && [ ! -e "$work/root/usr/bin/sh" ] || fail "the image holds a shell"
     # No container runtime here: the root is entered as the image's user, in
     # its own mount and process namespaces, and the service asked over loopback.
-    unshare --fork --pid --mount chroot --userspec=10001:10001 "$work/root" \
+    unshare --fork --kill-child --pid --mount chroot --userspec=10001:10001 "$work/root" \
         /usr/bin/greetcard-web --bind 127.0.0.1 --port 0 >"$work/web.out" 2>"$work/web.err" &
     pid=$!
-    trap 'kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+    # unshare waits for its child whatever it is sent, so the service itself
+    # is stopped: the first process of its namespace, it ends on SIGTERM
+    # because it handles it.
+    trap 'pkill -TERM -P "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; rm -rf "$work"' EXIT
     url=""
     for _ in $(seq 100); do
         url=$(sed -nE 's/^listening on (http:[^ ]*)$/\1/p' "$work/web.out")

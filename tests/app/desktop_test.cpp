@@ -256,6 +256,20 @@ TEST_F(DesktopTest, ExitOrClosingDuringAScanStopsItAtOnce) {
     }
 }
 
+// Nothing in the dialog grows: it keeps its size and offers no minimize or
+// maximize button.
+TEST(NameEntryDialogWindow, IsFixedSizeWithOnlyACloseButton) {
+    NameEntryDialog d(prompt, nullptr);
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    EXPECT_EQ(d.minimumSize(), d.maximumSize());
+    EXPECT_EQ(d.size(), d.minimumSize());
+    EXPECT_GE(d.width(), 360);
+    const Qt::WindowFlags flags = d.windowFlags();
+    EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+}
+
 // Fault: a save that could not write its file used to end the program.
 TEST_F(DesktopTest, FailedSaveIsReportedAndTheProgramGoesOn) {
     const struct {

@@ -37,6 +37,11 @@ NameEntryDialog::NameEntryDialog(const QString& prompt, QWidget* parent)
     grid->setRowStretch(0, 1);
     setMinimumWidth(360);
     setModal(true);
+    // Nothing in it grows, so it neither resizes nor offers to.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    adjustSize();
+    setFixedSize(size());
     field_->setFocus();
 }
 

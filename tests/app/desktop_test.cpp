@@ -233,6 +233,7 @@ TEST_F(DesktopTest, ExitOrClosingDuringAScanStopsItAtOnce) {
     } ways[] = {
         {"exit", [this] { click("Command2"); }},
         {"close", [this] { form->close(); }},
+        {"Ctrl+Q", [this] { pressKeys(Qt::Key_Q, Qt::ControlModifier); }},
     };
     for (const auto& way : ways) {
         SCOPED_TRACE(way.how);
@@ -253,6 +254,52 @@ TEST_F(DesktopTest, ExitOrClosingDuringAScanStopsItAtOnce) {
         click("Command5");
         click("Command2");
         EXPECT_EQ(exits, 1);
+    }
+}
+
+// Fault: while the name dialog was open, closing the window was ignored and
+// Ctrl+Q did nothing; the only way out was a card for the empty name.
+TEST_F(DesktopTest, EndingAtTheNameDialogEndsTheProgramWithoutAnotherCard) {
+    const struct {
+        const char* how;
+        std::function<void(NameEntryDialog&)> end;
+    } ways[] = {
+        {"close the window", [this](NameEntryDialog&) { form->close(); }},
+        {"Ctrl+Q at the dialog",
+         [](NameEntryDialog& d) {
+             d.activateWindow();
+             EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+             QTest::keyClick(&d, Qt::Key_Q, Qt::ControlModifier);
+         }},
+    };
+    for (const auto& way : ways) {
+        for (const bool atRepeat : {false, true}) {
+            SCOPED_TRACE(std::string(way.how) + (atRepeat ? " at repeat" : " at start-up"));
+            exits = finished = 0;
+            Form1& f = makeForm(folder());
+            std::optional<DialogScript> first;
+            if (atRepeat) {
+                first.emplace(std::vector<Answer>{{"ab"}});
+                f.Form_Load();
+                first.reset();
+            }
+            const QImage before = desktop::qtView(f.picture().image()).copy();
+            int dialogs = 0;
+            ModalWatcher<NameEntryDialog> ender([&](NameEntryDialog& d) {
+                ++dialogs;
+                way.end(d);
+            });
+            if (atRepeat)
+                click("Command5");
+            else
+                f.Form_Load();
+            EXPECT_EQ(dialogs, 1);
+            EXPECT_EQ(exits, 1);
+            EXPECT_TRUE(f.ended());
+            EXPECT_EQ(finished, atRepeat ? 1 : 0);
+            EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+            EXPECT_EQ(desktop::qtView(f.picture().image()), before) << "nothing more is painted";
+        }
     }
 }
 

@@ -82,7 +82,7 @@ Form1::Form1(Form1Wiring wiring)
           [this](const QRegion& r) { repaint(r); }),
       Picture1(new PictureBox(picture1_, this)),
       host_(Picture1),
-      dialog_(this),
+      dialog_(this, [this] { endProgram(); }),
       card_(Platform{picture1_, picture2_, layer_, host_, dialog_, *clock_}) {
     setWindowTitle(QStringLiteral("Form1"));
     setWindowIcon(programIcon());
@@ -119,6 +119,8 @@ Form1::Form1(Form1Wiring wiring)
         auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(k.keys)), this);
         connect(shortcut, &QShortcut::activated, this, k.run);
     }
+    auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+    connect(quit, &QShortcut::activated, this, &Form1::endProgram);
 
     resize(restoredClientSize);
 }
@@ -237,6 +239,9 @@ void Form1::endProgram() {
     // Every scan on the stack stops at its next yield, so the commands they
     // are nested in unwind without drawing anything more.
     card_.abandonPasses();
+    // A name dialog open now counts as cancelled: the command that opened it
+    // sees the end and goes no further.
+    dialog_.cancel();
     endProgram_();
 }
 

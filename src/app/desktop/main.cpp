@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/desktop/blocked_close.h"
 #include "app/desktop/destroyed_windows.h"
 #include "app/desktop/form1.h"
 #include "app/version.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     gc::desktop::DestroyedWindowCloser closer;
+    gc::desktop::BlockedWindowCloser blockedCloser;
     gc::desktop::Form1 form;
     form.Form_Load();
     // "exit" during the first picture ends the program before the event

@@ -139,6 +139,7 @@ TEST_F(DesktopTest, SaveWritesTheCommandLinePictureAndLeavesTheTickAtTheEnd) {
     click("Command3");  // the same picture keeps its file name
 
     EXPECT_EQ(QDir(folder()).entryList(QDir::Files), QStringList{QString(fixedStamp) + ".bmp"});
+    EXPECT_TRUE(button("Command3").toolTip().contains(QDir::toNativeSeparators(savedFile())));
     int bits = 0;
     const QImage saved = readBitmap(savedFile(), &bits);
     EXPECT_EQ(bits, 24);
@@ -347,6 +348,7 @@ TEST_F(DesktopTest, FailedSaveIsReportedAndTheProgramGoesOn) {
         EXPECT_TRUE(boxes.texts[0].contains(QDir::toNativeSeparators(file))) << boxes.texts[0].toStdString();
         EXPECT_GT(boxes.texts[0].size(), QDir::toNativeSeparators(file).size() + 40) << "the reason is given";
         EXPECT_FALSE(QFile::exists(file));
+        EXPECT_FALSE(button("Command3").toolTip().contains(QDir::toNativeSeparators(file))) << "nothing was saved";
         EXPECT_EQ(exits, 0);
         EXPECT_FALSE(f.ended());
         EXPECT_TRUE(f.isVisible());

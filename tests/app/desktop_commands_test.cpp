@@ -107,17 +107,23 @@ TEST_F(DesktopTest, SaveAsWritesThePictureInTheChosenFormat) {
         SCOPED_TRACE(c.what);
         SaveAsScript script(c.answer, other);
         MessageBoxCloser boxes;
+        const QString tipBefore = button("Command3").toolTip();
         pressKeys(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
         EXPECT_EQ(script.startedIn, folder());
-        EXPECT_EQ(QFileInfo(script.suggested).fileName(), QString(fixedStamp) + ".png");
+        EXPECT_EQ(QFileInfo(script.suggested).fileName(), "ana-novak.png");
         EXPECT_EQ(boxes.texts.size(), c.complaint ? 1u : 0u);
         const QStringList files = QDir(other).entryList(QDir::Files);
+        const QString saveTip = button("Command3").toolTip();
         if (!c.written) {
             EXPECT_TRUE(files.isEmpty()) << files.join(' ').toStdString();
+            EXPECT_EQ(saveTip, tipBefore) << "nothing was saved";
             continue;
         }
         EXPECT_EQ(files, QStringList{c.written});
         const QString path = other + "/" + c.written;
+        // Where the file went is said, and kept in the save button's tooltip.
+        EXPECT_TRUE(saveTip.contains(QDir::toNativeSeparators(path))) << saveTip.toStdString();
+        EXPECT_EQ(saveTip.section('\n', 0, 0), QDir::toNativeSeparators(folder()));
         EXPECT_EQ(rgb32(QImage(path)), desktop::qtView(f.picture().image()));
         const auto read = readImageNotes(QFile::encodeName(path).toStdString(), cardNoteKeys());
         ASSERT_TRUE(read.notes) << read.problem;

@@ -139,6 +139,7 @@ TEST_F(DesktopTest, SaveWritesTheCommandLinePictureAndLeavesTheTickAtTheEnd) {
     click("Command3");  // the same picture keeps its file name
 
     EXPECT_EQ(QDir(folder()).entryList(QDir::Files), QStringList{QString(fixedStamp) + ".bmp"});
+    EXPECT_TRUE(button("Command3").toolTip().contains(QDir::toNativeSeparators(savedFile())));
     int bits = 0;
     const QImage saved = readBitmap(savedFile(), &bits);
     EXPECT_EQ(bits, 24);
@@ -233,6 +234,7 @@ TEST_F(DesktopTest, ExitOrClosingDuringAScanStopsItAtOnce) {
     } ways[] = {
         {"exit", [this] { click("Command2"); }},
         {"close", [this] { form->close(); }},
+        {"Ctrl+Q", [this] { pressKeys(Qt::Key_Q, Qt::ControlModifier); }},
     };
     for (const auto& way : ways) {
         SCOPED_TRACE(way.how);
@@ -254,6 +256,66 @@ TEST_F(DesktopTest, ExitOrClosingDuringAScanStopsItAtOnce) {
         click("Command2");
         EXPECT_EQ(exits, 1);
     }
+}
+
+// Fault: while the name dialog was open, closing the window was ignored and
+// Ctrl+Q did nothing; the only way out was a card for the empty name.
+TEST_F(DesktopTest, EndingAtTheNameDialogEndsTheProgramWithoutAnotherCard) {
+    const struct {
+        const char* how;
+        std::function<void(NameEntryDialog&)> end;
+    } ways[] = {
+        {"close the window", [this](NameEntryDialog&) { form->close(); }},
+        {"Ctrl+Q at the dialog",
+         [](NameEntryDialog& d) {
+             d.activateWindow();
+             EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+             QTest::keyClick(&d, Qt::Key_Q, Qt::ControlModifier);
+         }},
+    };
+    for (const auto& way : ways) {
+        for (const bool atRepeat : {false, true}) {
+            SCOPED_TRACE(std::string(way.how) + (atRepeat ? " at repeat" : " at start-up"));
+            exits = finished = 0;
+            Form1& f = makeForm(folder());
+            std::optional<DialogScript> first;
+            if (atRepeat) {
+                first.emplace(std::vector<Answer>{{"ab"}});
+                f.Form_Load();
+                first.reset();
+            }
+            const QImage before = desktop::qtView(f.picture().image()).copy();
+            int dialogs = 0;
+            ModalWatcher<NameEntryDialog> ender([&](NameEntryDialog& d) {
+                ++dialogs;
+                way.end(d);
+            });
+            if (atRepeat)
+                click("Command5");
+            else
+                f.Form_Load();
+            EXPECT_EQ(dialogs, 1);
+            EXPECT_EQ(exits, 1);
+            EXPECT_TRUE(f.ended());
+            EXPECT_EQ(finished, atRepeat ? 1 : 0);
+            EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+            EXPECT_EQ(desktop::qtView(f.picture().image()), before) << "nothing more is painted";
+        }
+    }
+}
+
+// Nothing in the dialog grows: it keeps its size and offers no minimize or
+// maximize button.
+TEST(NameEntryDialogWindow, IsFixedSizeWithOnlyACloseButton) {
+    NameEntryDialog d(prompt, nullptr);
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    EXPECT_EQ(d.minimumSize(), d.maximumSize());
+    EXPECT_EQ(d.size(), d.minimumSize());
+    EXPECT_GE(d.width(), 360);
+    const Qt::WindowFlags flags = d.windowFlags();
+    EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
 }
 
 // Fault: a save that could not write its file used to end the program.
@@ -286,6 +348,7 @@ TEST_F(DesktopTest, FailedSaveIsReportedAndTheProgramGoesOn) {
         EXPECT_TRUE(boxes.texts[0].contains(QDir::toNativeSeparators(file))) << boxes.texts[0].toStdString();
         EXPECT_GT(boxes.texts[0].size(), QDir::toNativeSeparators(file).size() + 40) << "the reason is given";
         EXPECT_FALSE(QFile::exists(file));
+        EXPECT_FALSE(button("Command3").toolTip().contains(QDir::toNativeSeparators(file))) << "nothing was saved";
         EXPECT_EQ(exits, 0);
         EXPECT_FALSE(f.ended());
         EXPECT_TRUE(f.isVisible());

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # A window destroyed by another program (as `xdotool windowclose` does,
 # without asking) must act like its close button: the main window ends the
-# program, the name dialog counts as cancelled. Runs the desktop program on a
-# private X server; skipped (77) only when none can be started.
-#   window_destroyed_test.sh GREETCARD
+# program, the name dialog counts as cancelled. Closing the main window or
+# Ctrl+Q ends the program also while the name dialog is open. Runs the desktop
+# program on a private X server; skipped (77) only when none can be started.
+#   window_destroyed_test.sh GREETCARD [CLOSE_REQUEST]
+# CLOSE_REQUEST: a program that asks a window to close as a window manager
+# does; without it that case is left out.
 set -uo pipefail
 program=$1
+close_request=${2:-}
 skip() { echo "SKIPPED: $*"; exit 77; }
 fail() { echo "FAIL: $*"; exit 1; }
 command -v Xvfb >/dev/null || skip "Xvfb is not installed"
@@ -48,11 +52,12 @@ window_of() {
     done
     return 1
 }
-# The name dialog: the program's visible window that is not Form1.
+# The name dialog: the program's visible window that is not Form1. A named
+# one: an empty pattern also matches the root window.
 dialog_of() {
     local main=$1 w
     for _ in $(seq 200); do
-        for w in $(xdotool search --onlyvisible --pid "$program_pid" --name '' 2>/dev/null); do
+        for w in $(xdotool search --onlyvisible --pid "$program_pid" --name '.' 2>/dev/null); do
             [ "$w" != "$main" ] && { echo "$w"; return 0; }
         done
         sleep 0.1
@@ -102,3 +107,16 @@ kill -0 "$program_pid" 2>/dev/null || fail "a destroyed name dialog ended the pr
 xdotool search --onlyvisible --pid "$program_pid" --name '^Form1$' >/dev/null || fail "the window went with the dialog"
 xdotool windowclose "$main"
 expect_end "name dialog destroyed, then the main window"
+
+# A modal dialog makes the toolkit drop a close request for the window
+# behind it.
+if [ -n "$close_request" ]; then
+    start "main window closed during the name dialog"
+    "$close_request" "$main" || fail "the close request could not be sent"
+    expect_end "main window closed during the name dialog"
+fi
+
+start "Ctrl+Q at the name dialog"
+xdotool windowactivate --sync "$dialog" 2>/dev/null || xdotool windowfocus --sync "$dialog"
+xdotool key ctrl+q
+expect_end "Ctrl+Q at the name dialog"

@@ -14,7 +14,9 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QShortcut>
+#include <QToolTip>
 
+#include "app/card_order.h"
 #include "app/desktop/card_print.h"
 #include "app/desktop/layout.h"
 #include "app/desktop/output_folder.h"
@@ -82,7 +84,7 @@ Form1::Form1(Form1Wiring wiring)
           [this](const QRegion& r) { repaint(r); }),
       Picture1(new PictureBox(picture1_, this)),
       host_(Picture1),
-      dialog_(this),
+      dialog_(this, [this] { endProgram(); }),
       card_(Platform{picture1_, picture2_, layer_, host_, dialog_, *clock_}) {
     setWindowTitle(QStringLiteral("Form1"));
     setWindowIcon(programIcon());
@@ -119,6 +121,8 @@ Form1::Form1(Form1Wiring wiring)
         auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(k.keys)), this);
         connect(shortcut, &QShortcut::activated, this, k.run);
     }
+    auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+    connect(quit, &QShortcut::activated, this, &Form1::endProgram);
 
     resize(restoredClientSize);
 }
@@ -169,7 +173,20 @@ void Form1::saveimage() {
     card_.copyForSave();
     const QString path = pictureFilePath(outputFolder_, card_.state().imeslike);
     const std::string problem = writeImageFile(picture2_.image(), QFile::encodeName(path).toStdString(), savedFormat);
-    if (!problem.empty()) tellFailure(tr("The picture could not be saved as\n%1").arg(QDir::toNativeSeparators(path)), problem);
+    if (!problem.empty())
+        tellFailure(tr("The picture could not be saved as\n%1").arg(QDir::toNativeSeparators(path)), problem);
+    else
+        tellSaved(path);
+}
+
+void Form1::tellSaved(const QString& path) {
+    // Said where the save button is and kept in its tooltip, so the window's
+    // layout stays as it is.
+    auto* save = findChild<QPushButton*>(QStringLiteral("Command3"));
+    const QString where = QDir::toNativeSeparators(path);
+    save->setToolTip(
+        buttonTip(QDir::toNativeSeparators(outputFolder_) + QLatin1Char('\n') + tr("last saved: %1").arg(where)));
+    QToolTip::showText(save->mapToGlobal(QPoint(0, save->height())), tr("saved: %1").arg(where), save);
 }
 
 void Form1::tellFailure(const QString& what, const std::string& why) {
@@ -200,7 +217,7 @@ void Form1::saveAs() {
         for (const ImageFormatInfo* f : stillFormats())
             if (filter == nameFilter(*f)) dialog.setDefaultSuffix(QString::fromLatin1(f->extension));
     });
-    dialog.selectFile(QString::fromStdString(card_.state().imeslike) + QLatin1Char('.') + QLatin1String(png.extension));
+    dialog.selectFile(QString::fromStdString(cardFileName(card_.state().t, png.extension)));
     if (dialog.exec() != QDialog::Accepted || ending_ || dialog.selectedFiles().isEmpty()) return;
 
     const QString path = dialog.selectedFiles().constFirst();
@@ -215,7 +232,10 @@ void Form1::saveAs() {
     card_.bringPictureUpToDate();
     const ImageNotes notes = formatInfo(*format).keepsNotes ? cardNotes(card_.state(), version) : ImageNotes{};
     const std::string problem = writeImageFile(picture1_.image(), filePath, *format, notes);
-    if (!problem.empty()) tellFailure(tr("The picture could not be saved as\n%1").arg(shownPath), problem);
+    if (!problem.empty())
+        tellFailure(tr("The picture could not be saved as\n%1").arg(shownPath), problem);
+    else
+        tellSaved(path);
 }
 
 void Form1::print() {
@@ -237,6 +257,9 @@ void Form1::endProgram() {
     // Every scan on the stack stops at its next yield, so the commands they
     // are nested in unwind without drawing anything more.
     card_.abandonPasses();
+    // A name dialog open now counts as cancelled: the command that opened it
+    // sees the end and goes no further.
+    dialog_.cancel();
     endProgram_();
 }
 

@@ -82,6 +82,8 @@ private:
     void print();
     // Says in a message box that what the user asked for could not be done.
     void tellFailure(const QString& what, const std::string& why);
+    // Says where a picture was saved.
+    void tellSaved(const QString& path);
 
     QString outputFolder_;
     std::unique_ptr<Clock> clock_;

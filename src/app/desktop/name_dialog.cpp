@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
+#include <QShortcut>
 #include <algorithm>
 
 namespace gc::desktop {
@@ -37,6 +38,11 @@ NameEntryDialog::NameEntryDialog(const QString& prompt, QWidget* parent)
     grid->setRowStretch(0, 1);
     setMinimumWidth(360);
     setModal(true);
+    // Nothing in it grows, so it neither resizes nor offers to.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    adjustSize();
+    setFixedSize(size());
     field_->setFocus();
 }
 
@@ -47,12 +53,23 @@ QString NameEntryDialog::text() const { return field_->text(); }
 std::string ModalNameDialog::ask(const std::string& prompt) {
     // A new dialog every time, so the field always starts empty.
     NameEntryDialog dialog(QString::fromStdString(prompt), parent_);
-    dialog.adjustSize();
+    // The main window's keys do not reach past a modal dialog.
+    QShortcut quit(QKeySequence(Qt::CTRL | Qt::Key_Q), &dialog);
+    QObject::connect(&quit, &QShortcut::activated, &dialog, [this] {
+        if (quit_) quit_();
+    });
     const QScreen* screen = parent_ && parent_->screen() ? parent_->screen() : nullptr;
     const QRect free = screen ? screen->availableGeometry() : QRect(0, 0, 1 << 16, 1 << 16);
     dialog.move(nameDialogPlace(dialog.size(), free));
-    if (dialog.exec() != QDialog::Accepted) return {};
+    open_ = &dialog;
+    const int answer = dialog.exec();
+    open_ = nullptr;
+    if (answer != QDialog::Accepted) return {};
     return dialog.text().toStdString();
+}
+
+void ModalNameDialog::cancel() {
+    if (open_) open_->reject();
 }
 
 }  // namespace gc::desktop

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QPoint>
 #include <QRect>
+#include <functional>
 
 #include "seed/name.h"
 
@@ -37,11 +38,16 @@ private:
 
 class ModalNameDialog final : public NameDialog {
 public:
-    explicit ModalNameDialog(QWidget* parent) : parent_(parent) {}
+    // quit: what Ctrl+Q at the dialog does.
+    ModalNameDialog(QWidget* parent, std::function<void()> quit) : parent_(parent), quit_(std::move(quit)) {}
     std::string ask(const std::string& prompt) override;
+    // Cancels the dialog if it is open.
+    void cancel();
 
 private:
     QWidget* parent_;
+    std::function<void()> quit_;
+    NameEntryDialog* open_ = nullptr;
 };
 
 }  // namespace gc::desktop

@@ -121,7 +121,11 @@ sanitize() {
     # The package tests check how a release build is packed, not the code. The
     # window test drives the real program under an X server; instrumented, it
     # outlasts its time limit, and the release build runs it in every test run.
-    (cd build-asan && QT_QPA_PLATFORM=offscreen nice ctest --output-on-failure -j2 -E '^package\.|^desktop\.window_destroyed')
+    # The two memory-limit tests run the tool under an address-space limit,
+    # in which the sanitizer cannot reserve its shadow memory; the release
+    # build runs them in every test run.
+    (cd build-asan && QT_QPA_PLATFORM=offscreen nice ctest --output-on-failure -j2 \
+        -E '^package\.|^desktop\.window_destroyed|^CliRender\.NotEnoughMemoryIsSaidSo$|^Batch\.AFileOfMillionsOfBadLinesTakesLittleMemory$')
 
     echo "== ThreadSanitizer: build-tsan, the threaded tests and a batch"
     sanitize_build build-tsan thread

@@ -9,19 +9,11 @@
 #include <vector>
 
 #include "app/card.h"
+#include "app/headless_platform.h"
 #include "runtime/image_surface.h"
 #include "runtime/scaled_surface.h"
 
 namespace gc {
-
-class GivenName final : public NameDialog {
-public:
-    explicit GivenName(std::string name) : name_(std::move(name)) {}
-    std::string ask(const std::string&) override { return name_; }
-
-private:
-    std::string name_;
-};
 
 // The latest moment whose picture name still has a four-digit year:
 // 9999-12-31 23:59:59 UTC.
@@ -39,19 +31,6 @@ SourceDate readSourceDate(const char* text);
 // that runs can be repeated exactly, else the local clock. Throws
 // std::invalid_argument when SOURCE_DATE_EPOCH is not a date it can use.
 std::unique_ptr<Clock> headlessClock();
-
-// The hidden copy a save from the window fills. Without a window nothing is
-// saved through it, so it holds no pixels: it reads black and ignores writes.
-class NoCopy final : public Surface {
-public:
-    int width() const override { return pictureWidth; }
-    int height() const override { return pictureHeight; }
-    void clear(Rgb) override {}
-    void drawLine(float, float, float, float, Rgb) override {}
-    void print(int, int, int, Rgb, std::string_view) override {}
-    Rgb point(int, int) const override { return black; }
-    void setPoint(int, int, Rgb) override {}
-};
 
 class HeadlessCard {
 public:

@@ -11,6 +11,7 @@
 #include "app/card.h"
 #include "app/digest/fnv.h"
 #include "app/digest/raster_surface.h"
+#include "app/headless_platform.h"
 #include "output/card_notes.h"
 
 namespace gc {
@@ -57,27 +58,6 @@ std::vector<Case> variantCases() {
     return out;
 }
 
-class Given final : public NameDialog {
-public:
-    explicit Given(std::string name) : name_(std::move(name)) {}
-    std::string ask(const std::string&) override { return name_; }
-
-private:
-    std::string name_;
-};
-
-// A copy that keeps nothing: no save is made here.
-class NoCopy final : public Surface {
-public:
-    int width() const override { return pictureWidth; }
-    int height() const override { return pictureHeight; }
-    void clear(Rgb) override {}
-    void drawLine(float, float, float, float, Rgb) override {}
-    void print(int, int, int, Rgb, std::string_view) override {}
-    Rgb point(int, int) const override { return black; }
-    void setPoint(int, int, Rgb) override {}
-};
-
 struct Options {
     bool plain = false;
     int threads = 0;  // 0: every core
@@ -120,7 +100,7 @@ bool paint(const Case& c, const Options& o) {
     NoCopy copy;
     NoWindow window;
     NoYield host;
-    Given dialog(c.name);
+    GivenName dialog(c.name);
     FixedClock clock("01-03-2010", "14:05:09");
     Card card(Platform{picture, copy, window, host, dialog, clock});
     if (o.threads > 0) card.setThreads(o.threads);

@@ -11,3 +11,10 @@ foreach(target windows browser)
     set_tests_properties(cross.${target}_cards PROPERTIES TIMEOUT 1200)
   endif()
 endforeach()
+
+# greetcard-cli.exe under Wine: its card files against the Linux tool's.
+if(EXISTS ${PROJECT_SOURCE_DIR}/build-windows/CMakeCache.txt)
+  add_test(NAME cross.windows_cli
+    COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/windows_cli_check.sh $<TARGET_FILE:greetcard-cli>)
+  set_tests_properties(cross.windows_cli PROPERTIES TIMEOUT 600)
+endif()

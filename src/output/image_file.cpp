@@ -4,18 +4,16 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <mutex>
 #include <new>
 #include <set>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "output/bmp_encoder.h"
 #include "output/png_encoder.h"
 #include "output/webp_file.h"
+#include "runtime/os_files.h"
 
 namespace gc {
 
@@ -44,37 +42,34 @@ std::string encodeImage(const PixelImage& image, ImageFormat format, const Image
 
 namespace {
 
-std::string systemReason(int error) { return std::strerror(error); }
-
 // The file a write to path replaces: path itself, or the regular file a
 // symbolic link at path leads to (the link stays). Empty with why when it
 // must not be replaced: anything but a regular file, also behind a link, and
 // a link that leads nowhere (following it could create a file anywhere).
 struct Target {
     std::string path;
-    std::optional<mode_t> mode;  // of the file replaced; none for a new file
+    std::optional<unsigned> permissions;  // of the file replaced; none for a new file
     std::string problem;
 };
 
 Target targetOf(const std::string& path, AtLink link) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) {
-        if (errno == ENOENT) return {path, std::nullopt, {}};
-        return {{}, std::nullopt, systemReason(errno)};
-    }
+    files::Look look = files::lookAt(path);
+    if (!look.problem.empty()) return {{}, std::nullopt, look.problem};
+    if (look.kind == files::Kind::Missing) return {path, std::nullopt, {}};
     std::string real = path;
-    if (S_ISLNK(st.st_mode)) {
+    if (look.kind == files::Kind::Link) {
         if (link == AtLink::Refuse)
             return {{}, std::nullopt, "it is a symbolic link, and only files in the folder are written"};
-        char* resolved = ::realpath(path.c_str(), nullptr);
-        if (!resolved) return {{}, std::nullopt, errno == ENOENT ? "it is a link to nothing" : systemReason(errno)};
-        real = resolved;
-        std::free(resolved);
-        if (::stat(real.c_str(), &st) != 0) return {{}, std::nullopt, systemReason(errno)};
+        files::LinkEnd end = files::followLink(path);
+        if (!end.problem.empty()) return {{}, std::nullopt, end.problem};
+        real = std::move(end.path);
+        look = files::lookThrough(real);
+        if (!look.problem.empty()) return {{}, std::nullopt, look.problem};
     }
-    if (S_ISDIR(st.st_mode)) return {{}, std::nullopt, "it is a folder"};
-    if (!S_ISREG(st.st_mode)) return {{}, std::nullopt, "it is not a regular file"};
-    return {real, st.st_mode & 07777, {}};
+    if (look.kind == files::Kind::Folder) return {{}, std::nullopt, "it is a folder"};
+    if (look.kind == files::Kind::Missing) return {{}, std::nullopt, files::linkToNothing};
+    if (look.kind != files::Kind::Regular) return {{}, std::nullopt, "it is not a regular file"};
+    return {real, look.permissions, {}};
 }
 
 // The temporary files being written, so that a signal can remove them; once
@@ -100,41 +95,27 @@ void forgetPartFile(const std::string& path) {
 // permissions are what the user's umask gives a new file. Its name is the
 // target's, shortened where needed so that it is never longer than the
 // longest file name the folder allows, as the target's may be.
-int createBeside(const std::string& target, std::string& temporary) {
+files::NewFile createBeside(const std::string& target, std::string& temporary) {
     static std::atomic<unsigned> serial{0};
-    const std::size_t slash = target.rfind('/');
+    const std::size_t slash = target.find_last_of(files::folderSeparators);
     const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    const long longest = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
-    const std::size_t nameMax = longest > 0 ? static_cast<std::size_t>(longest) : 255;
-    PartFiles& files = partFiles();
+    const std::size_t nameMax = files::longestNameIn(folder);
+    PartFiles& partial = partFiles();
+    files::NewFile made;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string suffix = '.' + std::to_string(::getpid()) + '-' + std::to_string(serial++) + ".part";
+        const std::string suffix = '.' + std::to_string(files::processId()) + '-' + std::to_string(serial++) + ".part";
         const std::size_t room = nameMax > suffix.size() + 1 ? nameMax - suffix.size() - 1 : 1;
         temporary = folder + '.' + base.substr(0, room) + suffix;
         // Made and recorded under the lock, so a signal never finds a part
         // file it does not know of.
-        const std::lock_guard lock(files.mutex);
-        if (files.closed) {
-            errno = EINTR;
-            return -1;
-        }
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) files.paths.insert(temporary);
-        if (fd >= 0 || errno != EEXIST) return fd;
+        const std::lock_guard lock(partial.mutex);
+        if (partial.closed) return {-1, false, "the program is ending"};
+        made = files::createNew(temporary);
+        if (made.fd >= 0) partial.paths.insert(temporary);
+        if (!made.exists) return made;
     }
-    return -1;
-}
-
-bool writeAll(int fd, const char* p, std::size_t n) {
-    while (n > 0) {
-        const ssize_t done = ::write(fd, p, n);
-        if (done < 0 && errno == EINTR) continue;
-        if (done < 0) return false;
-        p += done;
-        n -= static_cast<std::size_t>(done);
-    }
-    return true;
+    return made;
 }
 
 // Writes straight to a file and keeps the system's reason when a write fails,
@@ -142,15 +123,15 @@ bool writeAll(int fd, const char* p, std::size_t n) {
 class FileSink final : public ByteSink {
 public:
     explicit FileSink(int fd) : fd_(fd) {}
-    int error() const { return error_; }
+    const std::string& error() const { return error_; }
     bool write(const void* data, std::size_t size) override {
-        if (!error_ && !writeAll(fd_, static_cast<const char*>(data), size)) error_ = errno;
-        return !error_;
+        if (error_.empty()) error_ = files::writeAll(fd_, data, size);
+        return error_.empty();
     }
 
 private:
     int fd_;
-    int error_ = 0;
+    std::string error_;
 };
 
 // Fills a new temporary file beside the target, then puts it in the target's
@@ -159,23 +140,23 @@ std::string replaceAtomically(const std::string& path, AtLink link, const std::f
     const Target target = targetOf(path, link);
     if (!target.problem.empty()) return target.problem;
     std::string temporary;
-    const int fd = createBeside(target.path, temporary);
-    if (fd < 0) return systemReason(errno);
+    const files::NewFile made = createBeside(target.path, temporary);
+    if (made.fd < 0) return made.problem;
     // Every step keeps the system's own reason (a full disk, a file too
     // large); the temporary file goes, the target is untouched.
     std::string problem;
-    if (target.mode && ::fchmod(fd, *target.mode) != 0) problem = systemReason(errno);
+    if (target.permissions) problem = files::keepPermissions(made.fd, *target.permissions);
     try {
-        if (problem.empty()) problem = fill(fd);
+        if (problem.empty()) problem = fill(made.fd);
     } catch (const std::bad_alloc&) {
         problem = noMemory;
     }
-    if (problem.empty() && ::fsync(fd) != 0) problem = systemReason(errno);
-    if (::close(fd) != 0 && problem.empty()) problem = systemReason(errno);
-    // rename replaces whatever is at the target by then, a link included,
-    // and never writes through it.
-    if (problem.empty() && ::rename(temporary.c_str(), target.path.c_str()) != 0) problem = systemReason(errno);
-    if (!problem.empty()) ::unlink(temporary.c_str());
+    if (problem.empty()) problem = files::flushToDisk(made.fd);
+    if (std::string closing = files::closeFile(made.fd); problem.empty()) problem = std::move(closing);
+    // The replacement takes the place of whatever is at the target by then,
+    // a link included, and never writes through it.
+    if (problem.empty()) problem = files::replaceFile(temporary, target.path);
+    if (!problem.empty()) files::removeFile(temporary);
     forgetPartFile(temporary);
     return problem;
 }
@@ -184,7 +165,7 @@ std::string encodeOnto(int fd, const PixelImage& image, ImageFormat format, cons
     FileSink sink(fd);
     const bool encoded = encodeInto(sink, image, format, notes);
     // An encoder may not notice that a write failed.
-    if (sink.error()) return systemReason(sink.error());
+    if (!sink.error().empty()) return sink.error();
     return encoded ? std::string() : std::string("the image could not be encoded");
 }
 
@@ -194,14 +175,12 @@ void removePartFilesForGood() {
     PartFiles& files = partFiles();
     const std::lock_guard lock(files.mutex);
     files.closed = true;
-    for (const std::string& path : files.paths) ::unlink(path.c_str());
+    for (const std::string& path : files.paths) files::removeFile(path);
     files.paths.clear();
 }
 
 std::string writeFileAtomically(const std::string& path, std::string_view bytes, AtLink link) {
-    return replaceAtomically(path, link, [&bytes](int fd) {
-        return writeAll(fd, bytes.data(), bytes.size()) ? std::string() : systemReason(errno);
-    });
+    return replaceAtomically(path, link, [&bytes](int fd) { return files::writeAll(fd, bytes.data(), bytes.size()); });
 }
 
 std::string writeImageFile(const PixelImage& image, const std::string& path, ImageFormat format,
@@ -209,9 +188,7 @@ std::string writeImageFile(const PixelImage& image, const std::string& path, Ima
     return replaceAtomically(path, link, [&](int fd) { return encodeOnto(fd, image, format, notes); });
 }
 
-std::string writeAllTo(int fd, std::string_view bytes) {
-    return writeAll(fd, bytes.data(), bytes.size()) ? std::string() : systemReason(errno);
-}
+std::string writeAllTo(int fd, std::string_view bytes) { return files::writeAll(fd, bytes.data(), bytes.size()); }
 
 std::string writeImageTo(int fd, const PixelImage& image, ImageFormat format, const ImageNotes& notes) {
     try {
@@ -223,11 +200,12 @@ std::string writeImageTo(int fd, const PixelImage& image, ImageFormat format, co
 
 ReadImageNotes readImageNotes(const std::string& path, std::span<const std::string_view> wanted) {
     // Opening a pipe would wait for a writer, and a device can be endless.
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return {std::nullopt, std::strerror(errno)};
-    if (!S_ISREG(st.st_mode))
-        return {std::nullopt, S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file"};
-    std::ifstream file(path, std::ios::binary);
+    const files::Look look = files::lookThrough(path);
+    if (!look.problem.empty()) return {std::nullopt, look.problem};
+    if (look.kind == files::Kind::Missing) return {std::nullopt, std::strerror(ENOENT)};
+    if (look.kind != files::Kind::Regular)
+        return {std::nullopt, look.kind == files::Kind::Folder ? "it is a folder" : "it is not a regular file"};
+    std::ifstream file(files::nativePath(path), std::ios::binary);
     if (!file) return {std::nullopt, std::strerror(errno)};
     char head[12] = {};
     file.read(head, sizeof head);

@@ -1,13 +1,12 @@
 #include "runtime/pixel_image.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
+#include "runtime/os.h"
 
 namespace gc {
 
@@ -18,22 +17,21 @@ constexpr std::size_t huge = std::size_t{2} << 20;
 std::uint32_t* allocatePixels(std::size_t bytes) {
     if (bytes >= huge / 2) {
         const std::size_t rounded = (bytes + huge - 1) / huge * huge;
-        if (void* memory = std::aligned_alloc(huge, rounded)) {
-#ifdef MADV_HUGEPAGE
-            madvise(memory, rounded, MADV_HUGEPAGE);
-#endif
+        if (void* memory = allocateAligned(huge, rounded)) {
+            adviseHugePages(memory, rounded);
             return static_cast<std::uint32_t*>(memory);
         }
     }
-    // Small pictures, and any the huge pages cannot hold, in ordinary memory.
-    void* memory = std::malloc(bytes ? bytes : 1);
+    // Small pictures, and any the huge pages cannot hold, in ordinary memory
+    // (aligned too, since one call must free both).
+    void* memory = allocateAligned(alignof(std::max_align_t), bytes ? bytes : 1);
     if (!memory) throw std::bad_alloc();
     return static_cast<std::uint32_t*>(memory);
 }
 
 }  // namespace
 
-void PixelImage::Free::operator()(std::uint32_t* p) const { std::free(p); }
+void PixelImage::Free::operator()(std::uint32_t* p) const { freeAligned(p); }
 
 PixelImage::PixelImage(int width, int height, std::uint32_t fill) {
     if (width <= 0 || height <= 0) return;

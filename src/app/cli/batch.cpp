@@ -9,7 +9,6 @@
 #include <new>
 #include <optional>
 #include <ostream>
-#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -21,6 +20,7 @@
 #include "app/cli/report.h"
 #include "app/cli/signals.h"
 #include "runtime/core_count.h"
+#include "runtime/os_files.h"
 
 namespace gc::cli {
 
@@ -90,13 +90,13 @@ std::string plural(std::size_t n, const std::string& noun) {
 
 // Makes the output folder, or says why it cannot be one.
 std::string makeFolder(const std::string& dir) {
-    struct stat st {};
-    if (::lstat(dir.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && ::stat(dir.c_str(), &st) != 0 && errno == ENOENT)
-        return "it is a link to nothing";
+    if (files::lookAt(dir).kind == files::Kind::Link && files::lookThrough(dir).kind == files::Kind::Missing)
+        return files::linkToNothing;
+    const std::filesystem::path native = files::nativePath(dir);
     std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
+    std::filesystem::create_directories(native, ec);
     if (ec) return ec.message();
-    if (!std::filesystem::is_directory(dir, ec)) return "not a folder";
+    if (!std::filesystem::is_directory(native, ec)) return "not a folder";
     return {};
 }
 

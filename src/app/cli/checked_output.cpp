@@ -1,8 +1,6 @@
 #include "app/cli/checked_output.h"
 
-#include <cerrno>
-#include <cstring>
-#include <unistd.h>
+#include "runtime/os_files.h"
 
 namespace gc::cli {
 
@@ -12,17 +10,9 @@ bool CheckedOutput::drain() {
     const char* p = pbase();
     const char* end = pptr();
     // After a failure the rest is dropped: only the first reason is told.
-    while (error_ == 0 && p < end) {
-        const ssize_t n = ::write(fd_, p, static_cast<std::size_t>(end - p));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            error_ = n < 0 ? errno : EIO;
-            break;
-        }
-        p += n;
-    }
+    if (error_.empty() && p < end) error_ = files::writeAll(fd_, p, static_cast<std::size_t>(end - p));
     setp(buffer_.data(), buffer_.data() + buffer_.size());
-    return error_ == 0;
+    return error_.empty();
 }
 
 CheckedOutput::int_type CheckedOutput::overflow(int_type c) {
@@ -38,7 +28,7 @@ int CheckedOutput::sync() { return drain() ? 0 : -1; }
 
 std::string CheckedOutput::finish() {
     drain();
-    return error_ ? std::strerror(error_) : std::string();
+    return error_;
 }
 
 }  // namespace gc::cli

@@ -26,7 +26,7 @@ private:
     bool drain();
 
     int fd_;
-    int error_ = 0;
+    std::string error_;
     std::array<char, 1 << 16> buffer_;
 };
 

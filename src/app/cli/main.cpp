@@ -3,13 +3,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <fcntl.h>
 #include <iostream>
 #include <new>
 #include <ostream>
 #include <stdexcept>
 #include <system_error>
-#include <unistd.h>
 
 #include "app/cli/checked_output.h"
 #include "app/cli/commands.h"
@@ -20,30 +18,15 @@
 #include "app/version.h"
 #include "output/caption_width.h"
 #include "output/image_file.h"
+#include "runtime/os_files.h"
 
 namespace {
-
-// A standard stream the tool was started without keeps its number: a file
-// the tool opens would otherwise get it, and the names read from
-// "standard input" or the CSV written to "standard output" would be another
-// file's. In its place is a descriptor that fails every read (for 0) or
-// write (for 1 and 2), as the closed stream did.
-void holdClosedStandardStreams() {
-    for (int fd = 0; fd <= 2; ++fd) {
-        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-        const int held = ::open("/dev/null", (fd == 0 ? O_WRONLY : O_RDONLY));
-        if (held >= 0 && held != fd) {
-            ::dup2(held, fd);
-            ::close(held);
-        }
-    }
-}
 
 // Runs a command that writes its answer on standard output; a write that
 // fails (a full disk, a closed stream) makes it fail with the reason.
 template <typename Command>
 int answering(Command command) {
-    gc::cli::CheckedOutput checked(STDOUT_FILENO);
+    gc::cli::CheckedOutput checked(1);
     std::ostream out(&checked);
     const int status = command(out);
     if (const std::string why = checked.finish(); !why.empty()) {
@@ -57,7 +40,7 @@ int answering(Command command) {
 // that understands them.
 bool escapeCodesShow() {
     const char* term = std::getenv("TERM");
-    return isatty(STDERR_FILENO) != 0 && !(term && std::strcmp(term, "dumb") == 0);
+    return gc::files::isTerminal(2) && !(term && std::strcmp(term, "dumb") == 0);
 }
 
 // Memory that runs out on a thread of the picture pass or of an encoder
@@ -81,8 +64,8 @@ std::terminate_handler previousTerminate = nullptr;
     }
     gc::removePartFilesForGood();
     static constexpr char line[] = "greetcard-cli: not enough memory\n";
-    [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, line, sizeof line - 1);
-    ::_exit(1);
+    gc::files::writeAll(2, line, sizeof line - 1);
+    gc::files::exitNow(1);
 }
 
 int run(const gc::cli::Options& options) {
@@ -106,8 +89,12 @@ int main(int argc, char** argv) {
     // the one that handles them.
     watchSignals();
     previousTerminate = std::set_terminate(onTerminate);
-    holdClosedStandardStreams();
-    std::vector<std::string> args(argv + 1, argv + argc);
+    // A standard stream the tool was started without keeps its number: a
+    // file the tool opens would otherwise get it, and the names read from
+    // "standard input" or the CSV written to "standard output" would be
+    // another file's.
+    gc::files::prepareStandardStreams();
+    std::vector<std::string> args = gc::files::programArguments(argc, argv);
     // Asking for help or the version wins wherever it stands before "--":
     // after a verb, that verb's own usage.
     for (const std::string& a : args) {

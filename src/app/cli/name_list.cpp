@@ -4,11 +4,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
+#include "runtime/os_files.h"
 #include "seed/name.h"
 
 namespace gc::cli {
@@ -109,8 +109,9 @@ NamesSource spooled(int from, std::size_t maxBytes) {
             problem = std::strerror(errno);
         else if (total + static_cast<std::size_t>(n) > maxBytes)
             problem = "it holds more than " + bytesText(maxBytes);
-        else if (n > 0 && ::write(to, chunk, static_cast<std::size_t>(n)) != n)
-            problem = std::string("no room for a copy of the names: ") + std::strerror(errno);
+        else if (n > 0)
+            if (const std::string why = files::writeAll(to, chunk, static_cast<std::size_t>(n)); !why.empty())
+                problem = "no room for a copy of the names: " + why;
         if (!problem.empty()) {
             ::close(to);
             return {-1, 0, problem};
@@ -124,8 +125,9 @@ NamesSource spooled(int from, std::size_t maxBytes) {
 
 NamesSource openNames(const std::string& file, std::size_t maxBytes) {
     const bool standardInput = file == "-";
-    const int fd = standardInput ? ::dup(STDIN_FILENO) : ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return {-1, 0, std::strerror(errno)};
+    std::string problem;
+    const int fd = standardInput ? ::dup(0) : files::openForReading(file, problem);
+    if (fd < 0) return {-1, 0, standardInput ? std::strerror(errno) : problem};
     return namesFrom(fd, standardInput, maxBytes);
 }
 

@@ -1,5 +1,4 @@
 #include <ostream>
-#include <unistd.h>
 
 #include "app/animation.h"
 #include "app/card_order.h"
@@ -13,7 +12,7 @@ int runRender(const Options& o, std::ostream& err) {
     const bool toStandardOutput = *o.output == "-";
     const int seconds = o.seconds.value_or(defaultAnimationSeconds);
     const CardOrder order{o.name, o.greeting, o.settings, o.scale, format, seconds, 0};
-    const std::string problem = toStandardOutput ? writeCardTo(order, STDOUT_FILENO) : writeCard(order, *o.output);
+    const std::string problem = toStandardOutput ? writeCardTo(order, 1) : writeCard(order, *o.output);
     if (!problem.empty()) {
         report(err, (toStandardOutput ? std::string("cannot write the card to standard output")
                                       : "cannot write '" + *o.output + "'") +

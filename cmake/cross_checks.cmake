@@ -18,3 +18,11 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/build-windows/CMakeCache.txt)
     COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/windows_cli_check.sh $<TARGET_FILE:greetcard-cli>)
   set_tests_properties(cross.windows_cli PROPERTIES TIMEOUT 600)
 endif()
+
+# Whole card files (caption, encoders, notes) of the WebAssembly core against
+# the Linux command-line tool's, for a table of names, greetings and settings.
+if(EXISTS ${PROJECT_SOURCE_DIR}/build-browser/CMakeCache.txt)
+  add_test(NAME cross.browser_card_files
+    COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/cross_cards.sh $<TARGET_FILE:greetcard-cli>)
+  set_tests_properties(cross.browser_card_files PROPERTIES TIMEOUT 900)
+endif()

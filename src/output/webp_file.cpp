@@ -85,18 +85,26 @@ PixelImage changedPixels(const PixelImage& before, const PixelImage& after, cons
 }  // namespace
 
 WebpAnimation::WebpAnimation(int width, int height, int threads)
-    : width_(width), height_(height), threads_(threads) {
-    if (threads > 1)
-        for (int k = 0; k < threads; ++k) workers_.emplace_back([this] { work(); });
+    : width_(width), height_(height) {
+    try {
+        if (threads > 1)
+            for (int k = 0; k < threads; ++k) workers_.emplace_back([this] { work(); });
+    } catch (...) {
+        stopWorkers();
+        throw;
+    }
 }
 
-WebpAnimation::~WebpAnimation() {
+WebpAnimation::~WebpAnimation() { stopWorkers(); }
+
+void WebpAnimation::stopWorkers() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
     changed_.notify_all();
-    workers_.clear();  // joins
+    for (std::thread& t : workers_) t.join();
+    workers_.clear();
 }
 
 std::string WebpAnimation::problem() const {

@@ -55,11 +55,11 @@ private:
 
     void encode(Frame& frame);
     void work();
+    void stopWorkers();
     void fail(const std::string& why);
     bool failed() const;
 
     int width_, height_;
-    int threads_;
     PixelImage previous_;
     std::deque<Frame> frames_;  // a deque: workers hold on to frames while more are added
     mutable std::mutex mutex_;
@@ -67,7 +67,9 @@ private:
     std::deque<Frame*> queue_;
     int busy_ = 0;
     bool stopping_ = false;
-    std::vector<std::jthread> workers_;
+    // Plain threads, joined by stopWorkers: the WebAssembly build's C++
+    // library has no std::jthread.
+    std::vector<std::thread> workers_;
     std::string problem_;
 };
 

@@ -10,6 +10,10 @@
 # one leaves a stamp with what it was built from (deps/stamps/), and
 # deps/versions.txt lists them all.
 set -euo pipefail
+# A reader that stops early (head) would end a long writer with SIGPIPE, and
+# pipefail would make that a silent failure: every pipe here reads its input
+# to the end, and any failure still says where it happened.
+trap 'echo "cross_deps: failed at line $LINENO" >&2' ERR
 cd "$(dirname "$0")/.."
 here=$PWD
 
@@ -50,14 +54,14 @@ declare -A needs=([freetype]=zlib [harfbuzz]=freetype)
 # recipe rebuilds that library (and those built against it) alone.
 recipe() {
     { declare -f fetch unpack cmake_build "build_$1"; cat "$toolchain" cmake/toolchains/deps_prefix.cmake
-      "$compiler" --version 2>/dev/null | head -1; } | sha256sum | cut -c1-16
+      "$compiler" --version 2>/dev/null | sed -n 1p; } | sha256sum | cut -c1-16
 }
 
 # The newest version of a source package in the suite (with its epoch):
 # the one `apt-get source` fetches.
 candidate_version() {
     local version
-    version=$(apt-cache showsrc --only-source "$1" 2>/dev/null | awk '/^Version:/ { print $2 }' | sort -V -r | head -1)
+    version=$(apt-cache showsrc --only-source "$1" 2>/dev/null | awk '/^Version:/ { print $2 }' | sort -V -r | sed -n 1p)
     if [ -z "$version" ]; then
         echo "cross_deps: no source package '$1': run scripts/deb_src.sh (as root) to add Debian's deb-src entries" >&2
         exit 1

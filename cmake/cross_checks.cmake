@@ -22,5 +22,8 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/build-windows/CMakeCache.txt)
     COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/windows_cli_check.sh $<TARGET_FILE:greetcard-cli>)
   add_test(NAME cross.windows_desktop
     COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/windows_desktop_check.sh $<TARGET_FILE:greetcard-cli>)
-  set_tests_properties(cross.windows_cli cross.windows_desktop PROPERTIES TIMEOUT 600)
+  add_test(NAME cross.windows_installer
+    COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/windows_install_check.sh $<TARGET_FILE:greetcard-cli>)
+  set_tests_properties(cross.windows_cli cross.windows_desktop cross.windows_installer PROPERTIES TIMEOUT 600)
+  set_tests_properties(cross.windows_desktop cross.windows_installer PROPERTIES RESOURCE_LOCK wine_prefix)
 endif()

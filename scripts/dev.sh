@@ -52,7 +52,8 @@ packages=(cmake ninja-build g++     # the build (g++ brings the sanitizer runtim
 # Only `windows` and `browser` install these, so that a machine without them
 # still builds and tests the Linux program.
 windows_packages=(g++-mingw-w64-x86-64-posix  # the compilers, POSIX threads (std::thread)
-                  wine wine64)                # runs the .exe files: the icon painter, tests, cards compared
+                  wine wine64                 # runs the .exe files: the icon painter, tests, cards compared
+                  nsis)                       # greetcard-VERSION-setup.exe, the installer
 browser_packages=(emscripten                  # the compiler (Debian's, with its own libc++)
                   node-acorn                  # emcc's JavaScript passes, with the machine's Node.js
                   nodejs)                     # runs the WebAssembly programs

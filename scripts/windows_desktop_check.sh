@@ -9,6 +9,8 @@
 #   - the picture the window shows, and the bitmap "save on C:\wimgx" writes,
 #     byte for byte the Linux `greetcard-cli render NAME -o x.bmp`; "repeat"
 #     with Cancel gives the empty name's card; "exit" ends with status 0;
+#   - Ctrl+C puts the same bitmap on the clipboard; Ctrl+Shift+S proposes
+#     ana-novak.png and saves the PNG `render NAME -o x.png` writes;
 #   - closed from outside at the name dialog, the program ends with status 0;
 #   - at 192 dots per inch (Wine's LogPixels), the picture shown is the
 #     `--scale 2` card pixel for pixel.
@@ -43,6 +45,7 @@ same() {  # same WHAT FILE LINUX_FILE
 }
 
 "$linux" render "ana novak" -o "$work/linux.bmp"
+"$linux" render "ana novak" -o "$work/linux.png"
 "$linux" render "" -o "$work/linux-empty.bmp"
 "$linux" render "ana novak" --scale 2 -o "$work/linux-2.bmp"
 
@@ -86,6 +89,9 @@ check "closed from outside: exit status" 0 "$(get "$work/close.out" exit)"
 check "picture at 192 dpi" "1400x1050" "$(get "$work/192.out" capture | cut -d' ' -f2)"
 same "the window's picture" "$work/96/window.bmp" "$work/linux.bmp"
 same "the saved picture" "$work/96/save.bmp" "$work/linux.bmp"
+same "the picture copied (Ctrl+C)" "$work/96/clipboard.bmp" "$work/linux.bmp"
+check "the name save as proposes" ana-novak.png "$(get "$work/full.out" saveas.proposed)"
+same "the picture saved as PNG (Ctrl+Shift+S)" "$work/96/saveas.png" "$work/linux.png"
 same "cancel, then the saved picture" "$work/96/save-empty.bmp" "$work/linux-empty.bmp"
 same "the window's picture at 192 dpi" "$work/192/window.bmp" "$work/linux-2.bmp"
 exit "$status"

@@ -67,6 +67,18 @@ std::wstring textOf(HWND w) {
     return t;
 }
 
+// The text a control holds now (an edit's as typed): asked of the control
+// itself, since GetWindowText answers a window of another process from
+// what was set as its title.
+std::wstring controlText(HWND w) {
+    std::wstring t(1024, L'\0');
+    DWORD_PTR n = 0;
+    if (!SendMessageTimeoutW(w, WM_GETTEXT, t.size(), reinterpret_cast<LPARAM>(t.data()), SMTO_ABORTIFHUNG, 5000, &n))
+        fail("the control does not answer");
+    t.resize(n);
+    return t;
+}
+
 std::wstring classOf(HWND w) {
     wchar_t name[256] = {};
     GetClassNameW(w, name, 256);
@@ -142,7 +154,7 @@ HWND fieldOf(HWND dialog) {
 // OK (or Cancel).
 void answer(HWND dialog, const std::string& text, int button) {
     const HWND field = fieldOf(dialog);
-    std::printf("dialog.field_empty %d\n", GetWindowTextLengthW(field) == 0);
+    std::printf("dialog.field_empty %d\n", controlText(field).empty() ? 1 : 0);
     for (const wchar_t c : wide(text)) PostMessageW(field, WM_CHAR, c, 0);
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(dialog, button)));
@@ -209,6 +221,51 @@ void save(const Program& p, const std::string& file) {
         fail("cannot move the saved picture");
 }
 
+// Ctrl+C: the clipboard's device-independent bitmap, written as a bitmap
+// file (its first header put back).
+void copyToFile(const Program& p, const std::string& file) {
+    if (OpenClipboard(nullptr)) {
+        EmptyClipboard();
+        CloseClipboard();
+    }
+    PostMessageW(p.form, WM_COMMAND, MAKEWPARAM(201, 1), 0);
+    waitFor<bool>("the picture on the clipboard", 10, [] { return IsClipboardFormatAvailable(CF_DIB) != 0; });
+    if (!OpenClipboard(nullptr)) fail("cannot open the clipboard");
+    const HANDLE data = GetClipboardData(CF_DIB);
+    const auto* dib = static_cast<const char*>(GlobalLock(data));
+    const std::size_t size = GlobalSize(data);
+    std::string bytes = "BM";
+    const auto little = [&bytes](std::uint32_t v) {
+        for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<char>(v >> (8 * k)));
+    };
+    little(static_cast<std::uint32_t>(14 + size));
+    little(0);
+    little(14 + 40);
+    bytes.append(dib, size);
+    GlobalUnlock(data);
+    CloseClipboard();
+    if (const std::string why = gc::writeFileAtomically(file, bytes); !why.empty()) fail("cannot write " + file);
+    std::printf("clipboard %zu bytes\n", size);
+}
+
+// Ctrl+Shift+S: the file name the save dialog proposes, then a save as file.
+void saveAs(const Program& p, const std::string& file) {
+    PostMessageW(p.form, WM_COMMAND, MAKEWPARAM(202, 1), 0);
+    const HWND dialog = waitFor<HWND>("the save dialog", 30, [&]() -> HWND {
+        const HWND d = topWindow(p.info.dwProcessId, L"#32770");
+        return d && textOf(d) == L"Save the picture as" ? d : nullptr;
+    });
+    // The file name box of the common dialog (cmb13), or its older edit (edt1).
+    HWND name = GetDlgItem(dialog, 0x47c);
+    if (!name) name = GetDlgItem(dialog, 0x480);
+    if (!name) fail("the save dialog has no file name box");
+    std::printf("saveas.proposed %s\n", utf8(controlText(name)).c_str());
+    SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide(file).c_str()));
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+    waitFor<bool>("the saved file", 30,
+                  [&] { return GetFileAttributesW(wide(file).c_str()) != INVALID_FILE_ATTRIBUTES; });
+}
+
 void describe(const Program& p) {
     std::printf("form.caption %s\n", utf8(textOf(p.form)).c_str());
     std::printf("form.maximized %d\n", IsZoomed(p.form) ? 1 : 0);
@@ -273,6 +330,8 @@ int main(int argc, char** argv) {
     capture(p, out + "/window.bmp");
     if (mode == "full") {
         save(p, out + "/save.bmp");
+        copyToFile(p, out + "/clipboard.bmp");
+        saveAs(p, out + "\\saveas.png");
         ShowWindowAsync(p.form, SW_RESTORE);
         waitFor<bool>("the restored window", 10, [&] { return !IsZoomed(p.form); });
         RECT client;

@@ -8,7 +8,8 @@
 #     asked again with an empty field;
 #   - the picture the window shows, and the bitmap "save on C:\wimgx" writes,
 #     byte for byte the Linux `greetcard-cli render NAME -o x.bmp`; "repeat"
-#     with Cancel gives the empty name's card; "exit" ends with status 0;
+#     with Cancel gives the empty name's card; "exit" ends with status 0; a
+#     save where C:\wimgx is a file says why and the program goes on;
 #   - Ctrl+C puts the same bitmap on the clipboard; Ctrl+Shift+S proposes
 #     ana-novak.png and saves the PNG `render NAME -o x.png` writes;
 #   - closed from outside at the name dialog, the program ends with status 0;
@@ -90,6 +91,9 @@ check "picture at 192 dpi" "1400x1050" "$(get "$work/192.out" capture | cut -d' 
 same "the window's picture" "$work/96/window.bmp" "$work/linux.bmp"
 same "the saved picture" "$work/96/save.bmp" "$work/linux.bmp"
 same "the picture copied (Ctrl+C)" "$work/96/clipboard.bmp" "$work/linux.bmp"
+said=$(get "$work/full.out" savefail.message)
+[[ "$said" == *"The picture could not be saved as"*"C:\wimgx\T"*".bmp"* ]] \
+    || check "a failed save says why" "The picture could not be saved as C:\wimgx\T… and why" "$said"
 check "the name save as proposes" ana-novak.png "$(get "$work/full.out" saveas.proposed)"
 same "the picture saved as PNG (Ctrl+Shift+S)" "$work/96/saveas.png" "$work/linux.png"
 same "cancel, then the saved picture" "$work/96/save-empty.bmp" "$work/linux-empty.bmp"

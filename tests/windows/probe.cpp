@@ -266,6 +266,30 @@ void saveAs(const Program& p, const std::string& file) {
                   [&] { return GetFileAttributesW(wide(file).c_str()) != INVALID_FILE_ATTRIBUTES; });
 }
 
+// "save on C:\wimgx" where C:\wimgx is a file: the message box that says
+// why, closed; the folder is put back.
+void failedSave(const Program& p) {
+    const std::wstring folder = L"C:\\wimgx", aside = L"C:\\wimgx-aside";
+    if (!MoveFileW(folder.c_str(), aside.c_str())) fail("cannot move C:\\wimgx aside");
+    const HANDLE f = CreateFileW(folder.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    CloseHandle(f);
+    click(p, 1003);
+    const HWND box = waitFor<HWND>("the message of a failed save", 30, [&]() -> HWND {
+        const HWND d = topWindow(p.info.dwProcessId, L"#32770");
+        return d && textOf(d) == L"Form1" ? d : nullptr;
+    });
+    std::string said;
+    for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        if (classOf(c) == L"Static") said += utf8(controlText(c));
+    for (char& c : said)
+        if (c == '\r' || c == '\n') c = ' ';
+    std::printf("savefail.message %s\n", said.c_str());
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    waitFor<bool>("the message to close", 10, [&] { return !IsWindow(box); });
+    DeleteFileW(folder.c_str());
+    if (!MoveFileW(aside.c_str(), folder.c_str())) fail("cannot put C:\\wimgx back");
+}
+
 void describe(const Program& p) {
     std::printf("form.caption %s\n", utf8(textOf(p.form)).c_str());
     std::printf("form.maximized %d\n", IsZoomed(p.form) ? 1 : 0);
@@ -330,6 +354,7 @@ int main(int argc, char** argv) {
     capture(p, out + "/window.bmp");
     if (mode == "full") {
         save(p, out + "/save.bmp");
+        failedSave(p);
         copyToFile(p, out + "/clipboard.bmp");
         saveAs(p, out + "\\saveas.png");
         ShowWindowAsync(p.form, SW_RESTORE);

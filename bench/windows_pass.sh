@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# The picture pass under Wine against the Linux one, in the same run: the
-# same `greetcard-cli batch` of NAMES cards (bitmaps, one card a thread, both
-# cores busy) by the Linux tool and by greetcard-cli.exe under Wine, in
-# alternating rounds; Wine's start-up (greetcard-cli.exe --version, timed in
-# each round) is taken off the Windows times. Prints the median of each and
-# their ratio (Windows / Linux).
+# The picture pass under Wine against the Linux one, in the same run, two
+# ways, in alternating rounds: the same `greetcard-cli batch` of NAMES cards
+# (bitmaps, one card a thread, both cores busy), and one card by `render`
+# (its pass on every core, the threads waking each other through the
+# system's own waits), by the Linux tool and by greetcard-cli.exe under
+# Wine. Wine's start-up (greetcard-cli.exe --version, timed in each round)
+# is taken off the Windows times. Prints the medians and their ratios
+# (Windows / Linux).
 #   bench/windows_pass.sh [ROUNDS] [NAMES]   (defaults 5 and 24)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,18 +32,30 @@ seconds() {
 }
 wineserver -p 60 2>/dev/null || true  # one server for every round
 median() { sort -g | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
+minus() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f\n", a - b }'; }
 : >linux.txt
 : >windows.txt
+: >linux-render.txt
+: >windows-render.txt
 for r in $(seq "$rounds"); do
     rm -rf l w
     l=$(seconds "$linux" batch names.txt -o l --format bmp --quiet)
     start=$(seconds wine "$exe" --version)
     whole=$(seconds wine "$exe" batch names.txt -o w --format bmp --quiet)
+    lr=$(seconds "$linux" render "ana novak" -o l.bmp)
+    wr=$(seconds wine "$exe" render "ana novak" -o w.bmp)
     echo "$l" >>linux.txt
-    awk -v a="$whole" -v b="$start" 'BEGIN { printf "%.3f\n", a - b }' >>windows.txt
-    echo "round $r: Linux $l s, Wine $whole s (start-up $start s)"
+    minus "$whole" "$start" >>windows.txt
+    echo "$lr" >>linux-render.txt
+    minus "$wr" "$start" >>windows-render.txt
+    echo "round $r: batch Linux $l s, Wine $whole s; render Linux $lr s, Wine $wr s (Wine start-up $start s)"
 done
-lm=$(median <linux.txt)
-wm=$(median <windows.txt)
-echo "median of $rounds rounds of $count cards: Linux $lm s, Windows under Wine $wm s (start-up taken off)"
-awk -v w="$wm" -v l="$lm" 'BEGIN { printf "ratio Windows / Linux: %.2f\n", w / l }'
+report() {  # report WHAT LINUX_FILE WINDOWS_FILE
+    local lm wm
+    lm=$(median <"$2")
+    wm=$(median <"$3")
+    echo "$1, median of $rounds rounds: Linux $lm s, Windows under Wine $wm s (start-up taken off)"
+    awk -v w="$wm" -v l="$lm" -v what="$1" 'BEGIN { printf "%s: ratio Windows / Linux %.2f\n", what, w / l }'
+}
+report "batch of $count cards" linux.txt windows.txt
+report "one card (render)" linux-render.txt windows-render.txt

@@ -171,11 +171,16 @@ double waitPicture(const Program& p, long count) {
     return std::chrono::duration<double>(Clock::now() - begun).count();
 }
 
-// What the screen shows of Picture1, as a bitmap file.
-void capture(const Program& p, const std::string& file) {
-    const HWND picture = GetDlgItem(p.form, 101);
+// What the screen shows of a window (Picture1, or the given part of
+// Form1's client area), as a bitmap file.
+void capture(HWND window, const std::string& file, SIZE part = {0, 0}) {
     RECT r;
-    GetWindowRect(picture, &r);
+    GetWindowRect(window, &r);
+    if (part.cx) {
+        POINT corner{0, 0};
+        ClientToScreen(window, &corner);
+        r = {corner.x, corner.y, corner.x + part.cx, corner.y + part.cy};
+    }
     const int w = r.right - r.left, h = r.bottom - r.top;
     const HDC screen = GetDC(nullptr);
     const HDC memory = CreateCompatibleDC(screen);
@@ -351,9 +356,11 @@ int main(int argc, char** argv) {
     }
     answer(dialog, name, IDOK);
     std::printf("picture.seconds %.3f\n", waitPicture(p, 1));
-    capture(p, out + "/window.bmp");
+    capture(GetDlgItem(p.form, 101), out + "/window.bmp");
     if (mode == "full") {
         save(p, out + "/save.bmp");
+        // The window as a user sees it (the picture, the tick, the buttons).
+        capture(p.form, out + "/form.bmp", {760, 660});
         failedSave(p);
         copyToFile(p, out + "/clipboard.bmp");
         saveAs(p, out + "\\saveas.png");

@@ -317,7 +317,8 @@ LRESULT Form1::handle(UINT message, WPARAM w, LPARAM l) {
         SetWindowPos(window_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                      suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
         layOut();
-        fitPictureToScreen();
+        // The picture on screen is resized until the next one is drawn at
+        // the new screen's scale: a new scale would start it black.
         InvalidateRect(window_, nullptr, FALSE);
         return 0;
     }

@@ -12,11 +12,20 @@ foreach(target windows browser)
   endif()
 endforeach()
 
-# greetcard-cli.exe under Wine: its card files against the Linux tool's.
+# The Windows programs themselves under Wine: greetcard-cli.exe's card files
+# against the Linux tool's, greetcard.exe's window, dialog, pictures and saves
+# (on a virtual X screen, at 96 and 192 dpi), and the installer. The last two
+# change the build's Wine prefix (its resolution, Program Files), so they do
+# not run at once.
 if(EXISTS ${PROJECT_SOURCE_DIR}/build-windows/CMakeCache.txt)
   add_test(NAME cross.windows_cli
     COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/windows_cli_check.sh $<TARGET_FILE:greetcard-cli>)
-  set_tests_properties(cross.windows_cli PROPERTIES TIMEOUT 600)
+  add_test(NAME cross.windows_desktop
+    COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/windows_desktop_check.sh $<TARGET_FILE:greetcard-cli>)
+  add_test(NAME cross.windows_installer
+    COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/windows_install_check.sh $<TARGET_FILE:greetcard-cli>)
+  set_tests_properties(cross.windows_cli cross.windows_desktop cross.windows_installer PROPERTIES TIMEOUT 600)
+  set_tests_properties(cross.windows_desktop cross.windows_installer PROPERTIES RESOURCE_LOCK wine_prefix)
 endif()
 
 # Whole card files (caption, encoders, notes) of the WebAssembly core against

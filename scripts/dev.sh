@@ -11,8 +11,9 @@
 #   scripts/dev.sh web       install what is missing, build, serve http://127.0.0.1:8080/
 #   scripts/dev.sh image     install what is missing, build the package, then the web
 #                            service's container image in build/image
-#   scripts/dev.sh windows   the engine for Windows (MinGW-w64) in build-windows, its
-#                            libraries from Debian's sources; its programs run under Wine
+#   scripts/dev.sh windows   the core, greetcard-cli.exe and greetcard.exe for Windows
+#                            (MinGW-w64) in build-windows, their libraries from Debian's
+#                            sources, packed as a zip and an installer; they run under Wine
 #   scripts/dev.sh browser   the engine for WebAssembly (emscripten) in build-browser,
 #                            its libraries likewise; runs its test program under Node.js
 # The Linux tests compare the cards of whichever of those two builds exist
@@ -51,8 +52,8 @@ packages=(cmake ninja-build g++     # the build (g++ brings the sanitizer runtim
 # Only `windows` and `browser` install these, so that a machine without them
 # still builds and tests the Linux program.
 windows_packages=(g++-mingw-w64-x86-64-posix  # the compilers, POSIX threads (std::thread)
-                  wine wine64                 # runs the .exe files: tests and cards compared
-                  nsis)                       # the installer, greetcard-VERSION-setup.exe
+                  wine wine64                 # runs the .exe files: the icon painter, tests, cards compared
+                  nsis)                       # greetcard-VERSION-setup.exe, the installer
 browser_packages=(emscripten                  # the compiler (Debian's, with its own libc++)
                   node-acorn                  # emcc's JavaScript passes, with the machine's Node.js
                   nodejs)                     # runs the WebAssembly programs
@@ -205,13 +206,15 @@ web)
     ;;
 windows)
     install_missing "${windows_packages[@]}" dpkg-dev cmake ninja-build pkg-config
-    cross_build windows mingw-w64.cmake
-    # The build's own Wine prefix, made once; without the .NET and browser
-    # components, whose installers would wait for a display.
+    # The build's own Wine prefix, made once and first: the build paints the
+    # program's icon under Wine. Without the .NET and browser components,
+    # whose installers would wait for a display.
     if [ ! -f build-windows/wine/system.reg ]; then
+        mkdir -p build-windows
         WINEPREFIX=$PWD/build-windows/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
             timeout 300 wine wineboot -i
     fi
+    cross_build windows mingw-w64.cmake
     ;;
 browser)
     install_missing "${browser_packages[@]}" dpkg-dev cmake ninja-build pkg-config

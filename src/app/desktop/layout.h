@@ -1,8 +1,11 @@
 #pragma once
-// Where Form1's controls sit: pixels in the client area, listed in tab order.
+// Where Form1's controls sit: pixels in the client area, listed in tab order
+// (app/form1_layout.h, which the Windows program shares).
 #include <QRect>
 #include <QSize>
 #include <array>
+
+#include "app/form1_layout.h"
 
 namespace gc::desktop {
 
@@ -12,15 +15,16 @@ struct ControlPlace {
     QRect rect;
 };
 
-inline const std::array<ControlPlace, 4> form1Controls{{
-    {"Picture1", "", QRect(32, 24, 700, 525)},
-    {"Command2", "exit", QRect(696, 624, 33, 17)},
-    {"Command5", "repeat", QRect(656, 576, 73, 17)},
-    // Picture2 (tab index 3) is never shown, so it has no place here.
-    {"Command3", "save on C:\\wimgx", QRect(616, 600, 113, 17)},
-}};
+// Picture2 (tab index 3) is never shown, so it has no place here.
+inline const std::array<ControlPlace, 4> form1Controls = [] {
+    std::array<ControlPlace, 4> shown{};
+    std::size_t k = 0;
+    for (const Form1Control& c : form1Layout)
+        if (c.shown) shown[k++] = {c.name, c.caption, QRect(c.left, c.top, c.width, c.height)};
+    return shown;
+}();
 
 // The client area of the restored (not maximized) window.
-inline constexpr QSize restoredClientSize(312, 213);
+inline constexpr QSize restoredClientSize(restoredClientWidth, restoredClientHeight);
 
 }  // namespace gc::desktop

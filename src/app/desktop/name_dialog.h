@@ -6,6 +6,7 @@
 #include <QRect>
 #include <functional>
 
+#include "app/form1_layout.h"
 #include "seed/name.h"
 
 class QLabel;
@@ -13,9 +14,8 @@ class QLineEdit;
 
 namespace gc::desktop {
 
-inline constexpr int twipsPerPixel = 15;
 // The dialog's top-left corner on the screen, in twips.
-inline constexpr QPoint nameDialogTwips(500, 8700);
+inline constexpr QPoint nameDialogTwips(nameDialogLeftTwips, nameDialogTopTwips);
 
 // Where a dialog of the given size goes on a screen with the given free area:
 // at its place in twips, moved up and left only as far as it takes to stay

@@ -151,6 +151,7 @@ void Form1::fitPictureToScreen() {
     // A pass started inside another's yield draws on at the scale that one
     // began with.
     if (passesRunning_ == 0) picture1_.setScale(screenScale(Picture1->devicePixelRatioF()));
+    layer_.setRatio(devicePixelRatioF());
 }
 
 void Form1::newpicture() {
@@ -274,8 +275,11 @@ void Form1::endProgram() {
 }
 
 void Form1::paintEvent(QPaintEvent* event) {
+    // The window may have moved to a screen of another resolution.
+    layer_.setRatio(devicePixelRatioF());
     QPainter painter(this);
-    painter.drawImage(event->rect(), layer_.image(), event->rect());
+    painter.setClipRegion(event->region());
+    painter.drawImage(QPoint(0, 0), layer_.shown());
     if (Picture1->hasFocus()) {
         // On the black margin around the picture, in the window's own text
         // colour.

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "render/stage_slots.h"
 #include "render/stroke_bands.h"
 #include "runtime/os.h"
 #include "runtime/raster_cover.h"
@@ -74,9 +75,8 @@ void strokesInto(const PlotLocals& p, double scale, PositionStrokes& out) {
     }
 }
 
-// The slots a position inherits from the one before it.
-constexpr Value PictureState::*inherited[] = {&PictureState::fi, &PictureState::ba, &PictureState::re,
-                                              &PictureState::gr, &PictureState::bl, &PictureState::barva};
+// The slots a position inherits from the one before it (stage_slots.h).
+constexpr auto& inherited = inheritedSlots;
 
 // fiPending: fi has a value that is yet to be worked out.
 bool allKnown(const PictureState& s, bool fiPending) {
@@ -85,14 +85,10 @@ bool allKnown(const PictureState& s, bool fiPending) {
     return true;
 }
 
-// Every slot the pipeline writes, besides the counters and model coordinates
-// set before each position: what one chunk hands on to the next, and the
-// pass to the state it leaves. A chunk keeps just these, not a whole state
-// with its palette.
-constexpr Value PictureState::*carried[] = {&PictureState::x,  &PictureState::y,  &PictureState::fi1,
-                                            &PictureState::fit, &PictureState::r,  &PictureState::fi,
-                                            &PictureState::ba, &PictureState::re, &PictureState::gr,
-                                            &PictureState::bl, &PictureState::barva};
+// What one chunk hands on to the next, and the pass to the state it leaves
+// (stage_slots.h). A chunk keeps just these, not a whole state with its
+// palette.
+constexpr auto& carried = carriedSlots;
 
 struct CarriedSlots {
     std::array<Value, std::size(carried)> values;

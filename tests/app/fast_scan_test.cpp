@@ -76,8 +76,8 @@ class EveryVariant : public ::testing::TestWithParam<int> {};
 
 TEST_P(EveryVariant, FastPictureIsThePlainOne) {
     const int tip1 = GetParam();
-    for (int tip2 = 1; tip2 <= 3; ++tip2) {
-        for (int tip3 = 1; tip3 <= 4; ++tip3) {
+    for (int tip2 = 1; tip2 <= channelVariants; ++tip2) {
+        for (int tip3 = 1; tip3 <= indexVariants; ++tip3) {
             SCOPED_TRACE("tip2=" + std::to_string(tip2) + " tip3=" + std::to_string(tip3));
             PlainSurface plain;
             const std::vector<std::string> set = {"tip1=" + std::to_string(tip1), "tip2=" + std::to_string(tip2),
@@ -91,7 +91,7 @@ TEST_P(EveryVariant, FastPictureIsThePlainOne) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BaseVariants, EveryVariant, ::testing::Range(1, 16));
+INSTANTIATE_TEST_SUITE_P(BaseVariants, EveryVariant, ::testing::Range(1, baseVariants + 1));
 
 // Cards whose positions fail statements where the fast pass's chunks meet,
 // so that what a chunk's first positions inherit matters.
@@ -135,7 +135,8 @@ struct ScaledCase {
 };
 std::vector<ScaledCase> scaledCases() {
     std::vector<ScaledCase> out;
-    for (int tip1 = 1; tip1 <= 15; ++tip1) out.push_back({tip1 % 2 ? 2 : 3, tip1, tip1 % 3 + 1, tip1 % 4 + 1});
+    for (int tip1 = 1; tip1 <= baseVariants; ++tip1)
+        out.push_back({tip1 % 2 ? 2 : 3, tip1, tip1 % channelVariants + 1, tip1 % indexVariants + 1});
     out.push_back({4, 7, 2, 3});
     return out;
 }

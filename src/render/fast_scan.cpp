@@ -395,6 +395,10 @@ FastScan::~FastScan() = default;
 
 bool FastScan::scan(PictureState& s, Surface& picture, Host& host, const ScanGate& gate) {
     picture.clear(composeRgb(0, 0, 0));
+    // Asked once, after the clear: handing the pixels out tells the surface
+    // they may change.
+    const std::vector<ScaledPixels> targets = picture.strokePixels();
+    if (targets.empty()) return scanpixels(s, picture, host, gate);
     Pass pass{s, static_cast<int>(s.sir.num()), static_cast<int>(s.vis.num()), 0, {}, {}, {}, {}, {}, {}};
     pass.columns = pass.lastColumn + 1;
     for (int column = 0; column <= pass.lastColumn; ++column) {
@@ -417,7 +421,6 @@ bool FastScan::scan(PictureState& s, Surface& picture, Host& host, const ScanGat
             if (mine) taken = false;
         }
     } release{bufferTaken_, tookShared};
-    const std::vector<ScaledPixels> targets = picture.strokePixels();
     PositionStrokes* const strokes = buffer.take(positions * std::max<std::size_t>(1, targets.size()));
     for (std::size_t k = 0; k < targets.size(); ++k) pass.layers.push_back(Layer{targets[k], strokes + k * positions});
     pass.chunks = chunkRows(pass.lastRow + 1, workers_.size());

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <set>
 
 #include "app/card.h"
@@ -169,6 +171,41 @@ TEST(FastScan, ScreenDrawsTheCardAndTheLargeCopyInOnePass) {
         draw(screen, screen, "zoe", {}, 2, 1);
         EXPECT_TRUE(screen.shown() == large.image);
         EXPECT_TRUE(screen.image() == card.image);
+    }
+}
+
+// Which renderer paints a surface is one question: whether the surface gives
+// stroke pixels. The fast pass draws on every one that does, the print
+// surface at scale 1 included, and leaves the others to the plain scan.
+TEST(FastScan, DrawsOnEverySurfaceThatGivesStrokePixelsAndOnNoOther) {
+    const struct {
+        const char* surface;
+        std::function<std::unique_ptr<Surface>()> make;
+        bool fast;
+    } rows[] = {
+        {"card", [] { return std::make_unique<ImageSurface>(700, 525); }, true},
+        {"print at scale 1", [] { return std::make_unique<ScaledSurface>(700, 525, 1); }, true},
+        {"print at scale 3", [] { return std::make_unique<ScaledSurface>(700, 525, 3); }, true},
+        {"screen at ratio 2",
+         [] {
+             auto screen = std::make_unique<ScreenSurface>(700, 525);
+             screen->setScale(2);
+             return screen;
+         },
+         true},
+        {"lines only", [] { return std::make_unique<PlainSurface>(); }, false},
+    };
+    HeadlessCard card("zoe");
+    card.card().drawParams();
+    NoYield host;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.surface);
+        const std::unique_ptr<Surface> surface = r.make();
+        PictureState s = card.card().state();
+        FastScan fast(2);
+        ASSERT_TRUE(fast.scan(s, *surface, host, {}));
+        EXPECT_EQ(fast.strokes().rows > 0, r.fast);
+        EXPECT_EQ(s.j.num(), 526);
     }
 }
 

@@ -6,7 +6,7 @@
 
 namespace gc {
 
-// A surface without pixel access: a card drawn on it takes the plain scan,
+// A surface that gives no stroke pixels: a card drawn on it takes the plain scan,
 // one position after another, each stroke drawn as it comes. That is the
 // definition the fast scan must match.
 template <class Inner>

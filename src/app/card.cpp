@@ -43,10 +43,11 @@ bool Card::newpicture(const PixelObserver& observer) {
     drawParams();
     const ScanGate stillCurrent = [this, mine] { return passesStarted_ == mine; };
     // The plain scan serves observers, which watch every position as it is
-    // done, and surfaces without pixel access; the fast one gives the same
-    // pixels and slots.
+    // done; otherwise the fast pass runs, giving the same pixels and slots,
+    // and itself takes the plain scan on a surface that gives it no pixels
+    // to draw strokes into.
     bool finished = false;
-    if (observer || !p_.picture.hasStrokePixels()) {
+    if (observer) {
         finished = scanpixels(s_, p_.picture, p_.host, stillCurrent, observer);
     } else {
         if (!fast_) fast_ = std::make_unique<FastScan>(threads_);

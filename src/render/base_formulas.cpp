@@ -83,6 +83,11 @@ void calcba(PictureState& s, const PixelTrig& t, const AxisTrig& a) {
 
 bool baseReadsFi(const PictureState& s) { return baseOf(s).readsFi; }
 
+BaseReads baseReads(int variant) {
+    const Base& b = baseFormulas[static_cast<std::size_t>(variant - 1)];
+    return {(b.axes & sinX) != 0, (b.axes & sinY) != 0, (b.axes & cosY) != 0, b.readsFi};
+}
+
 void calcba(PictureState& s, const PixelTrig& t) {
     const std::uint8_t axes = baseOf(s).axes;
     AxisTrig a{0, 0, 0};

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "render/stage_slots.h"
 #include "render/stroke_bands.h"
 #include "runtime/os.h"
 #include "runtime/raster_cover.h"
@@ -74,9 +75,8 @@ void strokesInto(const PlotLocals& p, double scale, PositionStrokes& out) {
     }
 }
 
-// The slots a position inherits from the one before it.
-constexpr Value PictureState::*inherited[] = {&PictureState::fi, &PictureState::ba, &PictureState::re,
-                                              &PictureState::gr, &PictureState::bl, &PictureState::barva};
+// The slots a position inherits from the one before it (stage_slots.h).
+constexpr auto& inherited = inheritedSlots;
 
 // fiPending: fi has a value that is yet to be worked out.
 bool allKnown(const PictureState& s, bool fiPending) {
@@ -85,14 +85,10 @@ bool allKnown(const PictureState& s, bool fiPending) {
     return true;
 }
 
-// Every slot the pipeline writes, besides the counters and model coordinates
-// set before each position: what one chunk hands on to the next, and the
-// pass to the state it leaves. A chunk keeps just these, not a whole state
-// with its palette.
-constexpr Value PictureState::*carried[] = {&PictureState::x,  &PictureState::y,  &PictureState::fi1,
-                                            &PictureState::fit, &PictureState::r,  &PictureState::fi,
-                                            &PictureState::ba, &PictureState::re, &PictureState::gr,
-                                            &PictureState::bl, &PictureState::barva};
+// What one chunk hands on to the next, and the pass to the state it leaves
+// (stage_slots.h). A chunk keeps just these, not a whole state with its
+// palette.
+constexpr auto& carried = carriedSlots;
 
 struct CarriedSlots {
     std::array<Value, std::size(carried)> values;
@@ -399,6 +395,10 @@ FastScan::~FastScan() = default;
 
 bool FastScan::scan(PictureState& s, Surface& picture, Host& host, const ScanGate& gate) {
     picture.clear(composeRgb(0, 0, 0));
+    // Asked once, after the clear: handing the pixels out tells the surface
+    // they may change.
+    const std::vector<ScaledPixels> targets = picture.strokePixels();
+    if (targets.empty()) return scanpixels(s, picture, host, gate);
     Pass pass{s, static_cast<int>(s.sir.num()), static_cast<int>(s.vis.num()), 0, {}, {}, {}, {}, {}, {}};
     pass.columns = pass.lastColumn + 1;
     for (int column = 0; column <= pass.lastColumn; ++column) {
@@ -421,7 +421,6 @@ bool FastScan::scan(PictureState& s, Surface& picture, Host& host, const ScanGat
             if (mine) taken = false;
         }
     } release{bufferTaken_, tookShared};
-    const std::vector<ScaledPixels> targets = picture.strokePixels();
     PositionStrokes* const strokes = buffer.take(positions * std::max<std::size_t>(1, targets.size()));
     for (std::size_t k = 0; k < targets.size(); ++k) pass.layers.push_back(Layer{targets[k], strokes + k * positions});
     pass.chunks = chunkRows(pass.lastRow + 1, workers_.size());

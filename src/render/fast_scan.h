@@ -32,8 +32,8 @@ public:
     explicit FastScan(int threads);
     ~FastScan();
 
-    // Same contract as scanpixels without an observer; the surface must give
-    // pixel access.
+    // Same contract as scanpixels without an observer. On a surface that
+    // gives no stroke pixels (Surface::strokePixels) it is scanpixels.
     bool scan(PictureState& s, Surface& picture, Host& host, const ScanGate& gate);
 
     // Called from inside a yield: draws what the running pass still holds

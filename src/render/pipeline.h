@@ -54,6 +54,10 @@ inline int selectVariant(const Value& selector, int count) {
     return k <= count ? k : 1;
 }
 
+// The radius of the circle whose chords a position's two strokes are: each
+// end lies this many pixels from the position.
+inline constexpr int strokeRadius = 100;
+
 struct Stroke {
     float x1, y1, x2, y2;
     bool drawn;  // false when its statement failed
@@ -92,5 +96,13 @@ void runPositions(PictureState* const (&s)[L], const AxisTrig* const (&axes)[L],
                   double (*fiQuotients)[L] = nullptr);
 // Whether the base formula the state selects reads fi.
 bool baseReadsFi(const PictureState& s);
+// What base formula `variant` (1..baseVariants) reads of the axis values and
+// fi, as its table entry says: a position works out only the axis values it
+// reads, and a chunk of positions leaves out the arctangent where fi is not
+// read.
+struct BaseReads {
+    bool sinX, sinY, cosY, fi;
+};
+BaseReads baseReads(int variant);
 
 }  // namespace gc

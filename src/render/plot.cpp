@@ -76,13 +76,14 @@ void plotLocalsLanes(PictureState* const (&states)[L], const PixelTrig* const (&
     }
     // The four statements are independent; taken per channel, sine and cosine
     // of the same angle come from one library call.
+    const N radius(static_cast<double>(strokeRadius));
     for (std::size_t l = 0; l < L; ++l) {
-        let(ps[l].SR, N(100.0) * sin(angleR[l]));
-        let(ps[l].CR, N(100.0) * cos(angleR[l]));
+        let(ps[l].SR, radius * sin(angleR[l]));
+        let(ps[l].CR, radius * cos(angleR[l]));
     }
     for (std::size_t l = 0; l < L; ++l) {
-        let(ps[l].SG, N(100.0) * sin(angleG[l]));
-        let(ps[l].CG, N(100.0) * cos(angleG[l]));
+        let(ps[l].SG, radius * sin(angleG[l]));
+        let(ps[l].CG, radius * cos(angleG[l]));
     }
     for (std::size_t l = 0; l < L; ++l) {
         PlotLocals& p = ps[l];

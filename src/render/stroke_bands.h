@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "render/pipeline.h"
 #include "render/stroke_rows.h"
 #include "runtime/raster.h"
 #include "runtime/raster_cover.h"
@@ -23,7 +24,11 @@ namespace gc {
 // stays within rows N * (r - strokeReach - 1) .. N * (r + strokeReach + 1):
 // the ends move by less than half a row before rounding, and a wide stroke
 // reaches half its width to each side.
-inline constexpr int strokeReach = 101;
+// A stroke's ends lie strokeRadius from its position (render/plot.cpp draws
+// them with that radius); the one row more is a margin for the ends being
+// made single and rounded to whole pixels.
+inline constexpr int strokeReach = strokeRadius + 1;
+static_assert(strokeReach >= strokeRadius, "the bands must take in every row a stroke's ends can reach");
 
 // The rows of positions whose strokes may reach pixel rows top..bottom.
 int firstRowReaching(const StrokeRows& strokes, int top);

@@ -27,7 +27,7 @@ public:
     Rgb point(int x, int y) const override;
     void setPoint(int x, int y, Rgb colour) override;
 
-    std::optional<PixelBuffer> pixelAccess() override { return pixels(); }
+    std::vector<ScaledPixels> strokePixels() override { return {ScaledPixels{pixels(), 1}}; }
 
     const PixelImage& image() const { return image_; }
     PixelBuffer pixels() { return image_.buffer(); }

@@ -3,7 +3,6 @@
 // the yield to the event loop. The desktop program, the command-line tool and
 // the tests each provide their own.
 #include <cstdint>
-#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -46,19 +45,13 @@ public:
     // Points outside the surface read as black and ignore writes.
     virtual Rgb point(int x, int y) const = 0;
     virtual void setPoint(int x, int y, Rgb colour) = 0;
-    // Direct access to the pixels (0xFFRRGGBB) for renderers that draw
-    // strokes themselves with the same rasteriser; nullopt when there is none.
-    virtual std::optional<PixelBuffer> pixelAccess() { return std::nullopt; }
-    // Every set of pixels a drawn line lands on, each at its own scale, for
-    // renderers that draw strokes themselves; empty when there is none. A
-    // surface with pixel access gives those pixels at scale 1.
-    virtual std::vector<ScaledPixels> strokePixels() {
-        if (const auto p = pixelAccess()) return {ScaledPixels{*p, 1}};
-        return {};
-    }
-    // Whether strokePixels gives any, without handing them out (which tells
-    // a surface that its pixels may change).
-    virtual bool hasStrokePixels() { return !strokePixels().empty(); }
+    // The one thing a renderer asks of a surface, and what decides which
+    // renderer runs: every set of pixels (0xFFRRGGBB) a drawn line lands on,
+    // each at its own scale, for a renderer that draws strokes into them
+    // itself with the same rasteriser. The fast pass draws into them; a
+    // surface that gives none (it draws only through drawLine) is painted by
+    // the plain scan. Handing them out tells a surface its pixels may change.
+    virtual std::vector<ScaledPixels> strokePixels() { return {}; }
 };
 
 // The window that carries the surfaces: the save marker and the caption's

@@ -23,7 +23,6 @@ public:
     void setPoint(int x, int y, Rgb colour) override;
 
     std::vector<ScaledPixels> strokePixels() override;
-    bool hasStrokePixels() override { return true; }
 
     int scale() const { return scale_; }
     const PixelImage& image() const { return image_; }

@@ -29,11 +29,6 @@ void ScreenSurface::setPoint(int x, int y, Rgb colour) {
     if (large_) large_->setPoint(x, y, colour);
 }
 
-std::optional<PixelBuffer> ScreenSurface::pixelAccess() {
-    if (large_) return std::nullopt;
-    return card_.pixelAccess();
-}
-
 std::vector<ScaledPixels> ScreenSurface::strokePixels() {
     std::vector<ScaledPixels> out = card_.strokePixels();
     if (large_) out.push_back(large_->strokePixels().front());

@@ -14,10 +14,9 @@ class ScreenSurface final : public Surface {
 public:
     ScreenSurface(int width, int height);
 
-    // At a scale above 1 the surface gives no plain pixel access (a single
-    // buffer would miss the large copy), only both sets of stroke pixels.
-    // Changing the scale starts the large copy black; it must not happen
-    // during a pass.
+    // At a scale above 1 the surface gives both sets of stroke pixels, the
+    // card's and the large copy's. Changing the scale starts the large copy
+    // black; it must not happen during a pass.
     void setScale(int scale);
     int scale() const { return large_ ? large_->scale() : 1; }
 
@@ -28,7 +27,6 @@ public:
     void print(int x, int y, int points, Rgb colour, std::string_view text) override;
     Rgb point(int x, int y) const override { return card_.point(x, y); }
     void setPoint(int x, int y, Rgb colour) override;
-    std::optional<PixelBuffer> pixelAccess() override;
     std::vector<ScaledPixels> strokePixels() override;
 
     // The card at its own size.

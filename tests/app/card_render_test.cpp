@@ -83,9 +83,10 @@ void paintCard(Surface& picture, const std::string& name) {
 TEST(PrintScale, ScaleOneIsTodaysCardAndLargerScalesKeepThePicture) {
     HeadlessCard plain("ana novak");
     plain.card().newpicture();
-    // The print surface at scale 1 has no pixel access, so the card goes
-    // through the plain scan and the surface's own lines and text; it must
-    // still be today's card to the pixel.
+    // The print surface at scale 1 gives its pixels at scale 1, so the card
+    // goes through the same fast pass as on the card's own surface, with the
+    // print surface's own text and clearing; it must still be today's card
+    // to the pixel.
     for (const char* name : {"ana novak", "", "zoe"}) {
         SCOPED_TRACE(name);
         ImageSurface today(pictureWidth, pictureHeight);

@@ -26,7 +26,8 @@ TEST_F(DesktopTest, EveryButtonTipListsTheKeys) {
     makeForm(folder());
     for (const char* name : {"Command2", "Command3", "Command5"}) {
         const QString tip = button(name).toolTip();
-        for (const char* keys : {"Ctrl+P", "Ctrl+C", "Ctrl+Shift+S"}) EXPECT_TRUE(tip.contains(keys)) << name << " " << keys;
+        for (const char* keys : {"Esc", "Ctrl+P", "Ctrl+C", "Ctrl+Shift+S"})
+            EXPECT_TRUE(tip.contains(keys)) << name << " " << keys;
     }
 }
 

@@ -163,10 +163,12 @@ inline constexpr const char* fixedStamp = "T20100103140509";
 
 class DesktopTest : public ::testing::Test {
 protected:
-    // A window whose clock is fixed and whose "exit" only counts.
-    Form1& makeForm(const QString& folder) {
+    // A window whose clock is fixed and whose "exit" only counts; its
+    // painting shows every frame without waiting for the frame's time,
+    // unless paced.
+    Form1& makeForm(const QString& folder, bool paced = false) {
         form = std::make_unique<Form1>(
-            Form1Wiring{folder, std::make_unique<FixedClock>("01-03-2010", "14:05:09"), [this] { ++exits; }});
+            Form1Wiring{folder, std::make_unique<FixedClock>("01-03-2010", "14:05:09"), [this] { ++exits; }, paced});
         QObject::connect(form.get(), &Form1::pictureFinished, [this] { ++finished; });
         return *form;
     }

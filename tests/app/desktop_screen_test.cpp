@@ -155,6 +155,61 @@ TEST_F(DesktopTest, SaveTickIsRepaintedColumnByColumn) {
     }
 }
 
+// Whether every block of n × n pixels of an image is of one colour: a
+// picture enlarged from one n times smaller.
+bool madeOfBlocks(const QImage& image, int n) {
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != image.pixel(x - x % n, y - y % n)) return false;
+    return true;
+}
+
+// Fault: the caption's "*" and the save tick were drawn in window pixels and
+// enlarged to the screen's: blocky at ratio 2, blurred at 1.5.
+TEST_F(DesktopTest, AsteriskAndSaveTickAreDrawnAtTheScreensResolution) {
+    const QRect asterisk(0, 0, 16, 20), tickBand(700, 556, 40, 16);
+    for (const char* name : {"double", "half-again"}) {
+        SCOPED_TRACE(name);
+        Form1& f = makeForm(folder());
+        putOn(screenNamed(name));
+        DialogScript dialogs({{"ab"}});
+        f.Form_Load();
+        click("Command3");
+        const qreal ratio = f.devicePixelRatioF();
+
+        const QImage star = rgb32(f.grab(asterisk).toImage());
+        ASSERT_EQ(star.size(), (QSizeF(asterisk.size()) * ratio).toSize());
+        const QImage enlarged =
+            rgb32(f.windowLayer().copy(asterisk)).scaled(star.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        EXPECT_FALSE(madeOfBlocks(star, 2));
+        EXPECT_NE(star, enlarged);
+        EXPECT_NE(star, rgb32(f.windowLayer().copy(asterisk)).scaled(star.size()));
+
+        // The tick is white on black with nothing between, two window pixels
+        // wide at its end (730 and 731).
+        const QImage tick = rgb32(f.grab(tickBand).toImage());
+        int whiteInRow = 0;
+        for (int y = 0; y < tick.height(); ++y)
+            for (int x = 0; x < tick.width(); ++x) {
+                const QRgb p = tick.pixel(x, y);
+                ASSERT_TRUE(p == 0xFF000000 || p == 0xFFFFFFFF) << x << "," << y;
+                whiteInRow += y == tick.height() / 2 && p == 0xFFFFFFFF;
+            }
+        EXPECT_EQ(whiteInRow, qRound(732 * ratio) - qRound(730 * ratio));
+    }
+}
+
+// A window moved to a screen of another resolution draws its "*" again at it.
+TEST_F(DesktopTest, WindowMovedToASharperScreenRedrawsItsAsterisk) {
+    Form1& f = makeForm(folder());
+    DialogScript dialogs({{"ab"}});
+    f.Form_Load();
+    putOn(screenNamed("double"));
+    ASSERT_EQ(f.devicePixelRatioF(), 2);
+    const QImage star = rgb32(f.grab(QRect(0, 0, 16, 20)).toImage());
+    EXPECT_FALSE(madeOfBlocks(star, 2));
+}
+
 TEST_F(DesktopTest, WindowShowsTheProgramsOwnIcon) {
     Form1& f = makeForm(folder());
     const QIcon icon = f.windowIcon();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <set>
 
 #include "app/card.h"
@@ -76,8 +78,8 @@ class EveryVariant : public ::testing::TestWithParam<int> {};
 
 TEST_P(EveryVariant, FastPictureIsThePlainOne) {
     const int tip1 = GetParam();
-    for (int tip2 = 1; tip2 <= 3; ++tip2) {
-        for (int tip3 = 1; tip3 <= 4; ++tip3) {
+    for (int tip2 = 1; tip2 <= channelVariants; ++tip2) {
+        for (int tip3 = 1; tip3 <= indexVariants; ++tip3) {
             SCOPED_TRACE("tip2=" + std::to_string(tip2) + " tip3=" + std::to_string(tip3));
             PlainSurface plain;
             const std::vector<std::string> set = {"tip1=" + std::to_string(tip1), "tip2=" + std::to_string(tip2),
@@ -91,7 +93,7 @@ TEST_P(EveryVariant, FastPictureIsThePlainOne) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BaseVariants, EveryVariant, ::testing::Range(1, 16));
+INSTANTIATE_TEST_SUITE_P(BaseVariants, EveryVariant, ::testing::Range(1, baseVariants + 1));
 
 // Cards whose positions fail statements where the fast pass's chunks meet,
 // so that what a chunk's first positions inherit matters.
@@ -135,7 +137,8 @@ struct ScaledCase {
 };
 std::vector<ScaledCase> scaledCases() {
     std::vector<ScaledCase> out;
-    for (int tip1 = 1; tip1 <= 15; ++tip1) out.push_back({tip1 % 2 ? 2 : 3, tip1, tip1 % 3 + 1, tip1 % 4 + 1});
+    for (int tip1 = 1; tip1 <= baseVariants; ++tip1)
+        out.push_back({tip1 % 2 ? 2 : 3, tip1, tip1 % channelVariants + 1, tip1 % indexVariants + 1});
     out.push_back({4, 7, 2, 3});
     return out;
 }
@@ -168,6 +171,41 @@ TEST(FastScan, ScreenDrawsTheCardAndTheLargeCopyInOnePass) {
         draw(screen, screen, "zoe", {}, 2, 1);
         EXPECT_TRUE(screen.shown() == large.image);
         EXPECT_TRUE(screen.image() == card.image);
+    }
+}
+
+// Which renderer paints a surface is one question: whether the surface gives
+// stroke pixels. The fast pass draws on every one that does, the print
+// surface at scale 1 included, and leaves the others to the plain scan.
+TEST(FastScan, DrawsOnEverySurfaceThatGivesStrokePixelsAndOnNoOther) {
+    const struct {
+        const char* surface;
+        std::function<std::unique_ptr<Surface>()> make;
+        bool fast;
+    } rows[] = {
+        {"card", [] { return std::make_unique<ImageSurface>(700, 525); }, true},
+        {"print at scale 1", [] { return std::make_unique<ScaledSurface>(700, 525, 1); }, true},
+        {"print at scale 3", [] { return std::make_unique<ScaledSurface>(700, 525, 3); }, true},
+        {"screen at ratio 2",
+         [] {
+             auto screen = std::make_unique<ScreenSurface>(700, 525);
+             screen->setScale(2);
+             return screen;
+         },
+         true},
+        {"lines only", [] { return std::make_unique<PlainSurface>(); }, false},
+    };
+    HeadlessCard card("zoe");
+    card.card().drawParams();
+    NoYield host;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.surface);
+        const std::unique_ptr<Surface> surface = r.make();
+        PictureState s = card.card().state();
+        FastScan fast(2);
+        ASSERT_TRUE(fast.scan(s, *surface, host, {}));
+        EXPECT_EQ(fast.strokes().rows > 0, r.fast);
+        EXPECT_EQ(s.j.num(), 526);
     }
 }
 

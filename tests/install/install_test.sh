@@ -87,7 +87,7 @@ programs)
     [ "$got" = "greetcard $version" ] || fail "greetcard -style fusion --version says '$got'"
     # The usage needs no display either, and names every key.
     got=$("$prefix/bin/greetcard" --help) || fail "greetcard --help exits with $?"
-    for word in Ctrl+C Ctrl+Shift+S Ctrl+P Ctrl+Q --version --help; do
+    for word in Esc Ctrl+C Ctrl+Shift+S Ctrl+P Ctrl+Q --version --help; do
         grep -qF -- "$word" <<<"$got" || fail "greetcard --help does not mention $word: $got"
     done
     got=$("$prefix/bin/greetcard-web" --version) || fail "greetcard-web --version exits with $?"

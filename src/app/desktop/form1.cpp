@@ -18,6 +18,7 @@
 
 #include "app/card_order.h"
 #include "app/desktop/card_print.h"
+#include "app/desktop/command_button.h"
 #include "app/desktop/layout.h"
 #include "app/desktop/output_folder.h"
 #include "app/desktop/picture_box.h"
@@ -25,6 +26,7 @@
 #include "app/desktop/qt_image.h"
 #include "app/version.h"
 #include "output/card_notes.h"
+#include "output/greeting.h"
 #include "output/image_file.h"
 
 namespace gc::desktop {
@@ -68,7 +70,9 @@ std::vector<const ImageFormatInfo*> stillFormats() {
 
 }  // namespace
 
-const std::array<Form1::KeyCommand, 3> Form1::keyCommands{{
+const std::array<Form1::KeyCommand, 4> Form1::keyCommands{{
+    {QT_TRANSLATE_NOOP("Form1", "show the painting finished at once (or click the picture)"), "Esc",
+     &Form1::finishPainting},
     {QT_TRANSLATE_NOOP("Form1", "print"), "Ctrl+P", &Form1::print},
     {QT_TRANSLATE_NOOP("Form1", "copy the picture"), "Ctrl+C", &Form1::copyPicture},
     {QT_TRANSLATE_NOOP("Form1", "save as..."), "Ctrl+Shift+S", &Form1::saveAs},
@@ -82,8 +86,8 @@ Form1::Form1(Form1Wiring wiring)
       layer_(
           controlsExtent(), font(), Qt::white, [this](const QRegion& r) { update(r); },
           [this](const QRegion& r) { repaint(r); }),
-      Picture1(new PictureBox(picture1_, this)),
-      host_(Picture1),
+      Picture1(new PictureBox(picture1_, this, [this] { finishPainting(); })),
+      host_(Picture1, wiring.pacedPainting),
       dialog_(this, [this] { endProgram(); }),
       card_(Platform{picture1_, picture2_, layer_, host_, dialog_, *clock_}) {
     setWindowTitle(QStringLiteral("Form1"));
@@ -99,9 +103,7 @@ Form1::Form1(Form1Wiring wiring)
     for (const ControlPlace& c : form1Controls) {
         QWidget* w = Picture1;
         if (*c.caption) {
-            auto* b = new QPushButton(QString::fromUtf8(c.caption), this);
-            b->setAutoDefault(false);
-            b->setDefault(false);
+            auto* b = new CommandButton(QString::fromUtf8(c.caption), this);
             b->setFont(buttonFont);
             w = b;
         }
@@ -124,6 +126,11 @@ Form1::Form1(Form1Wiring wiring)
     auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
     connect(quit, &QShortcut::activated, this, &Form1::endProgram);
 
+    // The picture is a tab stop of its own: a screen reader reads its
+    // caption, and Enter or Space finish its painting.
+    Picture1->setToolTip(tr("Click the picture, or press Esc, to see the painting finished at once"));
+    Picture1->setAccessibleDescription(Picture1->toolTip());
+
     resize(restoredClientSize);
 }
 
@@ -144,11 +151,14 @@ void Form1::fitPictureToScreen() {
     // A pass started inside another's yield draws on at the scale that one
     // began with.
     if (passesRunning_ == 0) picture1_.setScale(screenScale(Picture1->devicePixelRatioF()));
+    layer_.setRatio(devicePixelRatioF());
 }
 
 void Form1::newpicture() {
     // The window may have moved to another screen since the last picture.
     fitPictureToScreen();
+    Picture1->setAccessibleName(QString::fromStdString(captionText(card_.state().t, card_.greeting())));
+    host_.beginPass();
     ++passesRunning_;
     const bool finished = card_.newpicture();
     --passesRunning_;
@@ -257,6 +267,7 @@ void Form1::endProgram() {
     // Every scan on the stack stops at its next yield, so the commands they
     // are nested in unwind without drawing anything more.
     card_.abandonPasses();
+    host_.finishNow();
     // A name dialog open now counts as cancelled: the command that opened it
     // sees the end and goes no further.
     dialog_.cancel();
@@ -264,8 +275,17 @@ void Form1::endProgram() {
 }
 
 void Form1::paintEvent(QPaintEvent* event) {
+    // The window may have moved to a screen of another resolution.
+    layer_.setRatio(devicePixelRatioF());
     QPainter painter(this);
-    painter.drawImage(event->rect(), layer_.image(), event->rect());
+    painter.setClipRegion(event->region());
+    painter.drawImage(QPoint(0, 0), layer_.shown());
+    if (Picture1->hasFocus()) {
+        // On the black margin around the picture, in the window's own text
+        // colour.
+        painter.setPen(QPen(Qt::white, 1, Qt::DotLine));
+        painter.drawRect(Picture1->focusRing().adjusted(0, 0, -1, -1));
+    }
 }
 
 void Form1::resizeEvent(QResizeEvent* event) {

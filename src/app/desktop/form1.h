@@ -25,6 +25,9 @@ struct Form1Wiring {
     QString outputFolder;              // empty: the default output folder
     std::unique_ptr<Clock> clock;      // null: the local clock
     std::function<void()> endProgram;  // empty: leave the event loop
+    // The painting is shown at the pace of the animated card; tests that do
+    // not watch it grow turn the waiting off and still see every frame.
+    bool pacedPainting = true;
 };
 
 class Form1 final : public QWidget {
@@ -40,7 +43,7 @@ public:
         const char* keys;  // portable text of the key sequence
         void (Form1::*run)();
     };
-    static const std::array<KeyCommand, 3> keyCommands;
+    static const std::array<KeyCommand, 4> keyCommands;
 
     // Shows the window and makes the first card; returns when its picture is
     // finished, or at once when the program is ending.
@@ -75,6 +78,8 @@ private:
     void newpicture();
     void saveimage();
     void endProgram();
+    // Shows the painting under way finished at once.
+    void finishPainting() { host_.finishNow(); }
 
     // Beside the buttons, on keys only.
     void copyPicture();

@@ -18,6 +18,7 @@ constexpr const char* usage =
     "end the program.\n"
     "\n"
     "Keys:\n"
+    "  Esc           show the painting finished at once (or click the picture)\n"
     "  Ctrl+C        copy the picture\n"
     "  Ctrl+Shift+S  save the picture as a PNG or bitmap file\n"
     "  Ctrl+P        print the card\n"

@@ -26,6 +26,13 @@ NameEntryDialog::NameEntryDialog(const QString& prompt, QWidget* parent)
     prompt_->setTextFormat(Qt::PlainText);
     prompt_->setText(lines);
     prompt_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    prompt_->setBuddy(field_);
+    // The dialog has no title, so a screen reader names it and its field by
+    // the prompt: its first line names both, the second tells what is taken.
+    const QString what = lines.section(QLatin1Char('\n'), 0, 0);
+    setAccessibleName(what);
+    field_->setAccessibleName(what);
+    field_->setAccessibleDescription(lines.section(QLatin1Char('\n'), 1));
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Vertical, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

@@ -1,5 +1,7 @@
 #include "app/desktop/picture_box.h"
 
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
@@ -16,9 +18,34 @@ int screenScale(double devicePixelRatio) {
     return static_cast<int>(std::min<double>(wanted, maxScreenScale));
 }
 
-PictureBox::PictureBox(const ScreenSurface& surface, QWidget* parent) : QWidget(parent), surface_(surface) {
+PictureBox::PictureBox(const ScreenSurface& surface, QWidget* parent, std::function<void()> finishPainting)
+    : QWidget(parent), surface_(surface), finishPainting_(std::move(finishPainting)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::TabFocus);
+}
+
+void PictureBox::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) finishPainting_();
+    QWidget::mousePressEvent(event);
+}
+
+void PictureBox::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space: finishPainting_(); return;
+    default: QWidget::keyPressEvent(event);
+    }
+}
+
+void PictureBox::focusInEvent(QFocusEvent* event) {
+    if (parentWidget()) parentWidget()->update(focusRing());
+    QWidget::focusInEvent(event);
+}
+
+void PictureBox::focusOutEvent(QFocusEvent* event) {
+    if (parentWidget()) parentWidget()->update(focusRing());
+    QWidget::focusOutEvent(event);
 }
 
 void PictureBox::paintEvent(QPaintEvent* event) {

@@ -26,7 +26,7 @@ public:
     void setPoint(int x, int y, Rgb c) override {
         if (inside(x, y)) pixels_[index(x, y)] = 0xFF000000u | c;
     }
-    std::optional<PixelBuffer> pixelAccess() override { return buffer(); }
+    std::vector<ScaledPixels> strokePixels() override { return {ScaledPixels{buffer(), 1}}; }
 
     const std::vector<std::uint32_t>& pixels() const { return pixels_; }
 

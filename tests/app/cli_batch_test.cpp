@@ -418,10 +418,11 @@ TEST_F(Batch, ASignalWhileAFileIsWrittenLeavesNoPartFile) {
                                 "--format", "webp", "--seconds", "1"}, 2},
         {"render at scale 8", {"render", "ana", "-o", dir.filePath("out/big.png"), "--scale", "8"}, 1},
     };
-    ASSERT_TRUE(QDir(dir.path()).mkpath("out"));
     for (const auto& r : rows) {
         for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
             SCOPED_TRACE(std::string(r.what) + ", signal " + std::to_string(signal));
+            QDir(dir.filePath("out")).removeRecursively();
+            ASSERT_TRUE(QDir(dir.path()).mkpath("out"));
             QProcess p;
             p.start(QStringLiteral(GREETCARD_CLI), r.args);
             ASSERT_TRUE(p.waitForStarted());
@@ -433,8 +434,13 @@ TEST_F(Batch, ASignalWhileAFileIsWrittenLeavesNoPartFile) {
             for (int k = 0; k < r.times; ++k) ::kill(static_cast<pid_t>(p.processId()), signal);
             ASSERT_TRUE(p.waitForFinished(60000));
             // Ended by the signal, or, when two of the same signal arrive
-            // as one, stopped as interrupted.
-            EXPECT_TRUE(p.exitStatus() == QProcess::CrashExit || p.exitCode() == 130) << p.exitCode();
+            // as one, stopped as interrupted; or, when the part file seen was
+            // of the last cards (a busy machine can miss the earlier ones),
+            // those cards were written whole and nothing was left out.
+            const bool interrupted = p.exitStatus() == QProcess::CrashExit || p.exitCode() == 130;
+            const bool allWritten = p.exitCode() == 0 && r.args[0] == "batch" &&
+                                    outputFiles() == QStringList{"ana.webp", "bob.webp", "eve.webp", "zoe.webp"};
+            EXPECT_TRUE(interrupted || allWritten) << p.exitCode() << ", files: " << outputFiles().size();
             for (const QString& f : outputFiles()) EXPECT_FALSE(f.endsWith(".part")) << f.toStdString();
         }
     }

@@ -53,7 +53,7 @@ std::string systemReason(int error) { return std::strerror(error); }
 struct Target {
     std::string path;
     std::optional<mode_t> mode;  // of the file replaced; none for a new file
-    std::string problem;
+    Problem problem;
 };
 
 Target targetOf(const std::string& path, AtLink link) {
@@ -154,38 +154,38 @@ private:
 };
 
 // Fills a new temporary file beside the target, then puts it in the target's
-// place. `fill` returns empty or why it failed.
-std::string replaceAtomically(const std::string& path, AtLink link, const std::function<std::string(int fd)>& fill) {
+// place. `fill` says why it failed, if it did.
+Problem replaceAtomically(const std::string& path, AtLink link, const std::function<Problem(int fd)>& fill) {
     const Target target = targetOf(path, link);
-    if (!target.problem.empty()) return target.problem;
+    if (target.problem) return target.problem;
     std::string temporary;
     const int fd = createBeside(target.path, temporary);
     if (fd < 0) return systemReason(errno);
     // Every step keeps the system's own reason (a full disk, a file too
     // large); the temporary file goes, the target is untouched.
-    std::string problem;
+    Problem problem;
     if (target.mode && ::fchmod(fd, *target.mode) != 0) problem = systemReason(errno);
     try {
-        if (problem.empty()) problem = fill(fd);
+        if (!problem) problem = fill(fd);
     } catch (const std::bad_alloc&) {
         problem = noMemory;
     }
-    if (problem.empty() && ::fsync(fd) != 0) problem = systemReason(errno);
-    if (::close(fd) != 0 && problem.empty()) problem = systemReason(errno);
+    if (!problem && ::fsync(fd) != 0) problem = systemReason(errno);
+    if (::close(fd) != 0 && !problem) problem = systemReason(errno);
     // rename replaces whatever is at the target by then, a link included,
     // and never writes through it.
-    if (problem.empty() && ::rename(temporary.c_str(), target.path.c_str()) != 0) problem = systemReason(errno);
-    if (!problem.empty()) ::unlink(temporary.c_str());
+    if (!problem && ::rename(temporary.c_str(), target.path.c_str()) != 0) problem = systemReason(errno);
+    if (problem) ::unlink(temporary.c_str());
     forgetPartFile(temporary);
     return problem;
 }
 
-std::string encodeOnto(int fd, const PixelImage& image, ImageFormat format, const ImageNotes& notes) {
+Problem encodeOnto(int fd, const PixelImage& image, ImageFormat format, const ImageNotes& notes) {
     FileSink sink(fd);
     const bool encoded = encodeInto(sink, image, format, notes);
     // An encoder may not notice that a write failed.
     if (sink.error()) return systemReason(sink.error());
-    return encoded ? std::string() : std::string("the image could not be encoded");
+    return encoded ? Problem() : Problem("the image could not be encoded");
 }
 
 }  // namespace
@@ -198,22 +198,22 @@ void removePartFilesForGood() {
     files.paths.clear();
 }
 
-std::string writeFileAtomically(const std::string& path, std::string_view bytes, AtLink link) {
+Problem writeFileAtomically(const std::string& path, std::string_view bytes, AtLink link) {
     return replaceAtomically(path, link, [&bytes](int fd) {
-        return writeAll(fd, bytes.data(), bytes.size()) ? std::string() : systemReason(errno);
+        return writeAll(fd, bytes.data(), bytes.size()) ? Problem() : Problem(systemReason(errno));
     });
 }
 
-std::string writeImageFile(const PixelImage& image, const std::string& path, ImageFormat format,
-                           const ImageNotes& notes, AtLink link) {
+Problem writeImageFile(const PixelImage& image, const std::string& path, ImageFormat format, const ImageNotes& notes,
+                       AtLink link) {
     return replaceAtomically(path, link, [&](int fd) { return encodeOnto(fd, image, format, notes); });
 }
 
-std::string writeAllTo(int fd, std::string_view bytes) {
-    return writeAll(fd, bytes.data(), bytes.size()) ? std::string() : systemReason(errno);
+Problem writeAllTo(int fd, std::string_view bytes) {
+    return writeAll(fd, bytes.data(), bytes.size()) ? Problem() : Problem(systemReason(errno));
 }
 
-std::string writeImageTo(int fd, const PixelImage& image, ImageFormat format, const ImageNotes& notes) {
+Problem writeImageTo(int fd, const PixelImage& image, ImageFormat format, const ImageNotes& notes) {
     try {
         return encodeOnto(fd, image, format, notes);
     } catch (const std::bad_alloc&) {
@@ -236,7 +236,7 @@ ReadImageNotes readImageNotes(const std::string& path, std::span<const std::stri
     file.seekg(0);
     if (start.substr(0, 8) == std::string_view(pngSignature, 8)) {
         PngNotes png = readPngNotes(file, wanted);
-        if (!png.problem.empty()) return {std::nullopt, png.problem};
+        if (png.problem) return {std::nullopt, png.problem};
         return {std::move(png.notes), {}};
     }
     // Other images keep no notes a card reads; the file need only be one,

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "runtime/pixel_image.h"
+#include "runtime/problem.h"
 
 namespace gc {
 
@@ -41,7 +42,7 @@ public:
 
     // Frames stored so far.
     int frames() const { return static_cast<int>(frames_.size()); }
-    std::string problem() const;
+    Problem problem() const;
 
 private:
     struct Frame {
@@ -68,7 +69,7 @@ private:
     int busy_ = 0;
     bool stopping_ = false;
     std::vector<std::jthread> workers_;
-    std::string problem_;
+    Problem problem_;
 };
 
 // A single lossless picture; empty when it cannot be encoded.

@@ -13,7 +13,7 @@ void animated(benchmark::State& bs, const char* name) {
     for (auto _ : bs) {
         HeadlessCard headless(name);
         const Animation animation = paintAnimation(headless, defaultAnimationSeconds);
-        if (animation.bytes.empty()) bs.SkipWithError(animation.problem.c_str());
+        if (animation.bytes.empty()) bs.SkipWithError(animation.problem->c_str());
         bytes = animation.bytes.size();
     }
     bs.counters["MB"] = static_cast<double>(bytes) / 1e6;

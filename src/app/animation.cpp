@@ -60,7 +60,7 @@ Animation paintAnimation(HeadlessCard& headless, int seconds) {
     if (finished && animation.add(headless.image(), plan.startMs(plan.frames() - 1)))
         out.bytes = animation.finish(plan.endMs);
     out.problem = animation.problem();
-    if (out.bytes.empty() && out.problem.empty()) out.problem = "the picture pass did not finish";
+    if (out.bytes.empty() && !out.problem) out.problem = "the picture pass did not finish";
     out.frames = animation.frames();
     return out;
 }

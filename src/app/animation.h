@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/headless.h"
+#include "runtime/problem.h"
 
 namespace gc {
 
@@ -34,7 +35,7 @@ FramePlan planFrames(int seconds, int yieldCount);
 
 struct Animation {
     std::string bytes;    // the WebP file; empty on failure
-    std::string problem;  // why, when it failed
+    Problem problem;
     int frames = 0;
 };
 

@@ -19,7 +19,7 @@ namespace {
 
 inline constexpr int maxOrderScale = 8;
 
-std::optional<std::string> orderProblem(const CardOrder& o) {
+Problem orderProblem(const CardOrder& o) {
     if (const auto problem = nameProblem(o.name)) return "bad name: " + *problem;
     if (o.greeting)
         if (const auto problem = greetingProblem(*o.greeting)) return "bad greeting: " + *problem;
@@ -40,14 +40,14 @@ std::unique_ptr<HeadlessCard> paint(const CardOrder& o) {
 
 // Runs `make`, turning what it throws into the problem.
 template <typename Make>
-std::string guarded(Make make) {
+Problem guarded(Make make) {
     try {
         return make();
     } catch (const std::bad_alloc&) {
         return noMemory;
     } catch (const std::system_error& e) {
         // A thread of the picture pass that cannot start for want of memory.
-        return e.code() == std::errc::resource_unavailable_try_again ? std::string(noMemory) : std::string(e.what());
+        return e.code() == std::errc::resource_unavailable_try_again ? Problem(noMemory) : Problem(e.what());
     } catch (const std::exception& e) {
         return e.what();
     }
@@ -56,49 +56,49 @@ std::string guarded(Make make) {
 }  // namespace
 
 MadeCard makeCard(const CardOrder& o) {
-    if (const auto problem = orderProblem(o)) return {{}, *problem};
+    if (Problem problem = orderProblem(o)) return {{}, std::move(problem)};
     MadeCard out;
-    out.problem = guarded([&] {
+    out.problem = guarded([&]() -> Problem {
         const auto headless = paint(o);
         if (formatInfo(o.format).animated) {
             Animation animation = paintAnimation(*headless, o.seconds);
             out.bytes = std::move(animation.bytes);
-            return out.bytes.empty() ? animation.problem : std::string();
+            return out.bytes.empty() ? animation.problem : Problem();
         }
-        if (!headless->card().newpicture()) return std::string("the picture pass did not finish");
+        if (!headless->card().newpicture()) return "the picture pass did not finish";
         headless->card().releasePassMemory();
         out.bytes =
             encodeImage(headless->image(), o.format, cardNotes(headless->card().state(), version, o.greeting, o.scale));
-        return out.bytes.empty() ? std::string("the image could not be encoded") : std::string();
+        return out.bytes.empty() ? Problem("the image could not be encoded") : Problem();
     });
-    if (!out.problem.empty()) out.bytes.clear();
+    if (out.problem) out.bytes.clear();
     return out;
 }
 
-std::string writeCard(const CardOrder& o, const std::string& path, AtLink link) {
-    if (const auto problem = orderProblem(o)) return *problem;
+Problem writeCard(const CardOrder& o, const std::string& path, AtLink link) {
+    if (Problem problem = orderProblem(o)) return problem;
     if (formatInfo(o.format).animated) {
         const MadeCard made = makeCard(o);
-        return made.problem.empty() ? writeFileAtomically(path, made.bytes, link) : made.problem;
+        return made.problem ? made.problem : writeFileAtomically(path, made.bytes, link);
     }
-    return guarded([&] {
+    return guarded([&]() -> Problem {
         const auto headless = paint(o);
-        if (!headless->card().newpicture()) return std::string("the picture pass did not finish");
+        if (!headless->card().newpicture()) return "the picture pass did not finish";
         headless->card().releasePassMemory();
         return writeImageFile(headless->image(), path, o.format,
                               cardNotes(headless->card().state(), version, o.greeting, o.scale), link);
     });
 }
 
-std::string writeCardTo(const CardOrder& o, int fd) {
-    if (const auto problem = orderProblem(o)) return *problem;
+Problem writeCardTo(const CardOrder& o, int fd) {
+    if (Problem problem = orderProblem(o)) return problem;
     if (formatInfo(o.format).animated) {
         const MadeCard made = makeCard(o);
-        return made.problem.empty() ? writeAllTo(fd, made.bytes) : made.problem;
+        return made.problem ? made.problem : writeAllTo(fd, made.bytes);
     }
-    return guarded([&] {
+    return guarded([&]() -> Problem {
         const auto headless = paint(o);
-        if (!headless->card().newpicture()) return std::string("the picture pass did not finish");
+        if (!headless->card().newpicture()) return "the picture pass did not finish";
         headless->card().releasePassMemory();
         return writeImageTo(fd, headless->image(), o.format,
                             cardNotes(headless->card().state(), version, o.greeting, o.scale));

@@ -13,6 +13,7 @@
 #include "generator/param_slots.h"
 #include "output/image_file.h"
 #include "output/image_format.h"
+#include "runtime/problem.h"
 
 namespace gc {
 
@@ -31,20 +32,20 @@ struct CardOrder {
 // for the user.
 struct MadeCard {
     std::string bytes;    // the file; empty when there is a problem
-    std::string problem;  // empty on success
+    Problem problem;
 };
 MadeCard makeCard(const CardOrder& order);
 
 // Makes the card and writes it to path through a temporary file beside it,
 // synced and renamed into place, so the path holds the whole card or what it
 // held before. A still card is encoded straight into the temporary file, so
-// a large print's bytes are never all held. Empty on success, else why. With
+// a large print's bytes are never all held. With
 // AtLink::Refuse a symbolic link at path is refused rather than followed.
-std::string writeCard(const CardOrder& order, const std::string& path, AtLink link = AtLink::Follow);
+Problem writeCard(const CardOrder& order, const std::string& path, AtLink link = AtLink::Follow);
 
 // Makes the card and writes it onto an open descriptor (standard output) as
 // it is encoded; a failure part-way leaves what was written.
-std::string writeCardTo(const CardOrder& order, int fd);
+Problem writeCardTo(const CardOrder& order, int fd);
 
 // A card's file name: the name with its spaces as '-' and the format's
 // extension ("ana-novak.png"). The empty name becomes "_empty", which no name

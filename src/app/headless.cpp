@@ -26,7 +26,7 @@ SourceDate readSourceDate(const char* text) {
 
 std::unique_ptr<Clock> headlessClock() {
     const SourceDate date = readSourceDate(std::getenv("SOURCE_DATE_EPOCH"));
-    if (!date.problem.empty()) throw std::invalid_argument(date.problem);
+    if (date.problem) throw std::invalid_argument(*date.problem);
     if (!date.seconds) return std::make_unique<SystemClock>();
     const auto t = static_cast<std::time_t>(*date.seconds);
     const std::tm parts = utcTime(t);

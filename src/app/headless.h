@@ -11,6 +11,7 @@
 #include "app/card.h"
 #include "app/headless_platform.h"
 #include "runtime/image_surface.h"
+#include "runtime/problem.h"
 #include "runtime/scaled_surface.h"
 
 namespace gc {
@@ -23,7 +24,7 @@ inline constexpr std::int64_t lastSourceDate = 253402300799;
 // whole number of seconds since 1970 (UTC) up to lastSourceDate, or why not.
 struct SourceDate {
     std::optional<std::int64_t> seconds;
-    std::string problem;
+    Problem problem;
 };
 SourceDate readSourceDate(const char* text);
 

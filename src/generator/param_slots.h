@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/state.h"
+#include "runtime/problem.h"
 
 namespace gc {
 
@@ -39,7 +40,7 @@ struct ParamSetting {
 // Reads "SLOT=VALUE"; on failure says what is wrong and what is allowed.
 struct ParsedSetting {
     std::optional<ParamSetting> setting;
-    std::string problem;
+    Problem problem;
 };
 ParsedSetting parseParamSetting(std::string_view text);
 

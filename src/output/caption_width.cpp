@@ -14,7 +14,7 @@ int widthAfterName(std::string_view greeting) { return captionWidth(", " + std::
 
 int captionWidth(std::string_view text, int scale) { return textWidth(text, textPixelSize(captionPoints * scale)); }
 
-std::optional<std::string> greetingFitProblem(std::string_view greeting) {
+Problem greetingFitProblem(std::string_view greeting) {
     if (greeting.empty()) return std::nullopt;  // the caption is the name alone
     const int width = widthAfterName(greeting);
     if (width <= captionRoom) return std::nullopt;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "output/greeting.h"
+#include "runtime/problem.h"
 
 namespace gc {
 
@@ -24,6 +25,6 @@ inline constexpr int captionRoom = 700 - captionLeft - 1;
 // edge by design, so it is the greeting that is measured: its comma, space
 // and text, drawn from the caption's left edge, must end within captionRoom.
 // The greeting must be valid UTF-8 (greetingProblem is asked first).
-std::optional<std::string> greetingFitProblem(std::string_view greeting);
+Problem greetingFitProblem(std::string_view greeting);
 
 }  // namespace gc

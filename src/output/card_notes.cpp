@@ -12,21 +12,21 @@ namespace gc {
 namespace {
 
 // Each reader takes a note's text into what is read and says what is wrong
-// with it; an empty answer means the note is sound.
-std::string takeName(const std::string& text, ReadNotes& out) {
+// with it, if anything.
+Problem takeName(const std::string& text, ReadNotes& out) {
     if (const auto problem = nameProblem(text)) return "is not a name: " + *problem;
     out.name = text;
     return {};
 }
 
-std::string takeSeed(const std::string& text, ReadNotes& out) {
+Problem takeSeed(const std::string& text, ReadNotes& out) {
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, out.seed);
     if (text.empty() || ec != std::errc() || ptr != end) return "is not a whole number: '" + printableText(text) + "'";
     return {};
 }
 
-std::string takeParams(const std::string& text, ReadNotes& out) {
+Problem takeParams(const std::string& text, ReadNotes& out) {
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find(' ', start);
@@ -35,7 +35,7 @@ std::string takeParams(const std::string& text, ReadNotes& out) {
         start = end + 1;
         if (setting.empty()) continue;
         const ParsedSetting p = parseParamSetting(setting);
-        if (!p.setting) return "is damaged: " + p.problem;
+        if (!p.setting) return "is damaged: " + *p.problem;
         for (const ParamSetting& earlier : out.settings)
             if (earlier.slot == p.setting->slot) return "sets " + std::string(earlier.slot->name) + " twice";
         out.settings.push_back(*p.setting);
@@ -43,18 +43,18 @@ std::string takeParams(const std::string& text, ReadNotes& out) {
     return {};
 }
 
-std::string takeVersion(const std::string& text, ReadNotes& out) {
+Problem takeVersion(const std::string& text, ReadNotes& out) {
     out.version = text;
     return {};
 }
 
-std::string takeGreeting(const std::string& text, ReadNotes& out) {
+Problem takeGreeting(const std::string& text, ReadNotes& out) {
     if (const auto problem = greetingProblem(text)) return "is not a greeting: " + *problem;
     out.greeting = text;
     return {};
 }
 
-std::string takeScale(const std::string& text, ReadNotes& out) {
+Problem takeScale(const std::string& text, ReadNotes& out) {
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, out.scale);
     if (text.empty() || ec != std::errc() || ptr != end || out.scale < 1 || out.scale > maxNotedScale)
@@ -75,7 +75,7 @@ struct NoteRow {
     const char* what;  // in messages: "its name note"
     bool required;
     std::optional<std::string> (*write)(const Made& m);  // nullopt: no such note
-    std::string (*read)(const std::string& text, ReadNotes& out);
+    Problem (*read)(const std::string& text, ReadNotes& out);
 };
 
 // One row a note. Cards of every version so far carry the first three.
@@ -134,8 +134,7 @@ NotesResult readCardNotes(const CardNotes& notes) {
             if (row.required) return fail("its " + std::string(row.what) + " note is missing");
             continue;
         }
-        if (std::string why = row.read(*text, out); !why.empty())
-            return fail("its " + std::string(row.what) + " note " + why);
+        if (const Problem why = row.read(*text, out)) return fail("its " + std::string(row.what) + " note " + *why);
     }
     if (out.seed != nameSeed(out.name))
         return fail("its seed note says " + std::to_string(out.seed) + " but its name gives the seed " +

@@ -12,6 +12,7 @@
 
 #include "app/state.h"
 #include "generator/param_slots.h"
+#include "runtime/problem.h"
 
 namespace gc {
 
@@ -53,7 +54,7 @@ std::vector<std::string_view> cardNoteKeys();
 // the seed of its name note was not written by this program.
 struct NotesResult {
     std::optional<ReadNotes> notes;
-    std::string problem;
+    Problem problem;
 };
 NotesResult readCardNotes(const CardNotes& notes);
 

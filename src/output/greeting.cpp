@@ -12,7 +12,7 @@ bool breaksTheLine(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F) || 
 
 }  // namespace
 
-std::optional<std::string> greetingProblem(std::string_view text) {
+Problem greetingProblem(std::string_view text) {
     const std::string tooLong = "the greeting has more than " + std::to_string(maxGreetingCharacters) + " characters";
     // No character takes more than four bytes: a longer text is not decoded.
     if (text.size() > 4 * std::size_t{maxGreetingCharacters}) return tooLong;

@@ -5,6 +5,7 @@
 
 #include "app/state.h"
 #include "runtime/platform.h"
+#include "runtime/problem.h"
 
 namespace gc {
 
@@ -27,7 +28,7 @@ std::string defaultGreeting();
 // that the caption stays one line.
 inline constexpr int maxGreetingCharacters = 200;
 // Why text cannot be a greeting, or nullopt when it can.
-std::optional<std::string> greetingProblem(std::string_view text);
+Problem greetingProblem(std::string_view text);
 
 // The caption: the name, a comma and a space, then the greeting (the default
 // one when none is given). An empty greeting leaves the name alone.

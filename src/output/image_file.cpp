@@ -42,6 +42,9 @@ std::string encodeImage(const PixelImage& image, ImageFormat format, const Image
 
 namespace {
 
+// The platform's file calls say why in words, empty when all went well.
+Problem problemOf(std::string why) { return why.empty() ? Problem() : Problem(std::move(why)); }
+
 // The file a write to path replaces: path itself, or the regular file a
 // symbolic link at path leads to (the link stays). Empty with why when it
 // must not be replaced: anything but a regular file, also behind a link, and
@@ -49,7 +52,7 @@ namespace {
 struct Target {
     std::string path;
     std::optional<unsigned> permissions;  // of the file replaced; none for a new file
-    std::string problem;
+    Problem problem;
 };
 
 Target targetOf(const std::string& path, AtLink link) {
@@ -136,37 +139,37 @@ private:
 
 // Fills a new temporary file beside the target, then puts it in the target's
 // place. `fill` returns empty or why it failed.
-std::string replaceAtomically(const std::string& path, AtLink link, const std::function<std::string(int fd)>& fill) {
+Problem replaceAtomically(const std::string& path, AtLink link, const std::function<Problem(int fd)>& fill) {
     const Target target = targetOf(path, link);
-    if (!target.problem.empty()) return target.problem;
+    if (target.problem) return target.problem;
     std::string temporary;
     const files::NewFile made = createBeside(target.path, temporary);
     if (made.fd < 0) return made.problem;
     // Every step keeps the system's own reason (a full disk, a file too
     // large); the temporary file goes, the target is untouched.
-    std::string problem;
-    if (target.permissions) problem = files::keepPermissions(made.fd, *target.permissions);
+    Problem problem;
+    if (target.permissions) problem = problemOf(files::keepPermissions(made.fd, *target.permissions));
     try {
-        if (problem.empty()) problem = fill(made.fd);
+        if (!problem) problem = fill(made.fd);
     } catch (const std::bad_alloc&) {
         problem = noMemory;
     }
-    if (problem.empty()) problem = files::flushToDisk(made.fd);
-    if (std::string closing = files::closeFile(made.fd); problem.empty()) problem = std::move(closing);
+    if (!problem) problem = problemOf(files::flushToDisk(made.fd));
+    if (Problem closing = problemOf(files::closeFile(made.fd)); !problem) problem = std::move(closing);
     // The replacement takes the place of whatever is at the target by then,
     // a link included, and never writes through it.
-    if (problem.empty()) problem = files::replaceFile(temporary, target.path);
-    if (!problem.empty()) files::removeFile(temporary);
+    if (!problem) problem = problemOf(files::replaceFile(temporary, target.path));
+    if (problem) files::removeFile(temporary);
     forgetPartFile(temporary);
     return problem;
 }
 
-std::string encodeOnto(int fd, const PixelImage& image, ImageFormat format, const ImageNotes& notes) {
+Problem encodeOnto(int fd, const PixelImage& image, ImageFormat format, const ImageNotes& notes) {
     FileSink sink(fd);
     const bool encoded = encodeInto(sink, image, format, notes);
     // An encoder may not notice that a write failed.
     if (!sink.error().empty()) return sink.error();
-    return encoded ? std::string() : std::string("the image could not be encoded");
+    return encoded ? Problem() : Problem("the image could not be encoded");
 }
 
 }  // namespace
@@ -179,18 +182,19 @@ void removePartFilesForGood() {
     files.paths.clear();
 }
 
-std::string writeFileAtomically(const std::string& path, std::string_view bytes, AtLink link) {
-    return replaceAtomically(path, link, [&bytes](int fd) { return files::writeAll(fd, bytes.data(), bytes.size()); });
+Problem writeFileAtomically(const std::string& path, std::string_view bytes, AtLink link) {
+    return replaceAtomically(path, link,
+                             [&bytes](int fd) { return problemOf(files::writeAll(fd, bytes.data(), bytes.size())); });
 }
 
-std::string writeImageFile(const PixelImage& image, const std::string& path, ImageFormat format,
-                           const ImageNotes& notes, AtLink link) {
+Problem writeImageFile(const PixelImage& image, const std::string& path, ImageFormat format, const ImageNotes& notes,
+                       AtLink link) {
     return replaceAtomically(path, link, [&](int fd) { return encodeOnto(fd, image, format, notes); });
 }
 
-std::string writeAllTo(int fd, std::string_view bytes) { return files::writeAll(fd, bytes.data(), bytes.size()); }
+Problem writeAllTo(int fd, std::string_view bytes) { return problemOf(files::writeAll(fd, bytes.data(), bytes.size())); }
 
-std::string writeImageTo(int fd, const PixelImage& image, ImageFormat format, const ImageNotes& notes) {
+Problem writeImageTo(int fd, const PixelImage& image, ImageFormat format, const ImageNotes& notes) {
     try {
         return encodeOnto(fd, image, format, notes);
     } catch (const std::bad_alloc&) {
@@ -214,7 +218,7 @@ ReadImageNotes readImageNotes(const std::string& path, std::span<const std::stri
     file.seekg(0);
     if (start.substr(0, 8) == std::string_view(pngSignature, 8)) {
         PngNotes png = readPngNotes(file, wanted);
-        if (!png.problem.empty()) return {std::nullopt, png.problem};
+        if (png.problem) return {std::nullopt, png.problem};
         return {std::move(png.notes), {}};
     }
     // Other images keep no notes a card reads; the file need only be one,

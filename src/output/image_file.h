@@ -10,6 +10,7 @@
 #include "output/image_format.h"
 #include "output/png_notes.h"
 #include "runtime/pixel_image.h"
+#include "runtime/problem.h"
 
 namespace gc {
 
@@ -23,25 +24,25 @@ std::string encodeImage(const PixelImage& image, ImageFormat format, const Image
 // a folder must stay in that folder, so a link there is refused.
 enum class AtLink { Follow, Refuse };
 
-// Empty on success, else why the file could not be written, in the system's
+// Why the file could not be written, if it was not, in the system's
 // words ("No space left on device"). Refuses to replace anything that is not
 // a regular file (a folder, a device, a pipe), also behind a symbolic link,
 // and a link that leads nowhere; a link to a regular file replaces that file
 // and keeps the link (with AtLink::Refuse, a link is refused). A replaced
 // file keeps its permissions. The path is taken as bytes, whatever their
 // encoding.
-std::string writeFileAtomically(const std::string& path, std::string_view bytes, AtLink link = AtLink::Follow);
+Problem writeFileAtomically(const std::string& path, std::string_view bytes, AtLink link = AtLink::Follow);
 
 // As encodeImage then writeFileAtomically, but the encoder writes straight
 // into the temporary file, so a large image's bytes are never all held.
-std::string writeImageFile(const PixelImage& image, const std::string& path, ImageFormat format,
-                           const ImageNotes& notes = {}, AtLink link = AtLink::Follow);
+Problem writeImageFile(const PixelImage& image, const std::string& path, ImageFormat format,
+                       const ImageNotes& notes = {}, AtLink link = AtLink::Follow);
 
 // The same onto an open descriptor (standard output): written as it is
 // encoded, so a failure part-way leaves what was written.
-std::string writeImageTo(int fd, const PixelImage& image, ImageFormat format, const ImageNotes& notes = {});
-// Bytes onto an open descriptor; empty or the system's reason.
-std::string writeAllTo(int fd, std::string_view bytes);
+Problem writeImageTo(int fd, const PixelImage& image, ImageFormat format, const ImageNotes& notes = {});
+// Bytes onto an open descriptor; the system's reason when it fails.
+Problem writeAllTo(int fd, std::string_view bytes);
 
 // Removes every temporary file still being written and makes every later
 // write fail: for the moment a signal ends the program, so that no part file
@@ -57,7 +58,7 @@ inline constexpr const char* noMemory = "not enough memory";
 // is a damaged PNG.
 struct ReadImageNotes {
     std::optional<ImageNotes> notes;
-    std::string problem;
+    Problem problem;
 };
 ReadImageNotes readImageNotes(const std::string& path, std::span<const std::string_view> wanted);
 

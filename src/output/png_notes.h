@@ -3,6 +3,7 @@
 // decoding the picture. Only the chunk headers are walked, so the work is
 // bounded by the file's real size whatever its chunks claim, and a note is
 // never larger than maxNoteBytes, however it is compressed.
+#include "runtime/problem.h"
 #include <cstdint>
 #include <istream>
 #include <span>
@@ -24,7 +25,7 @@ inline constexpr char pngSignature[] = "\x89PNG\r\n\x1a\n";
 
 struct PngNotes {
     ImageNotes notes;     // the wanted notes met before the problem, if any
-    std::string problem;  // empty when the file was walked to its end chunk
+    Problem problem;      // none when the file was walked to its end chunk
 };
 
 // Reads the tEXt, zTXt and iTXt chunks whose keywords are in `wanted` from a

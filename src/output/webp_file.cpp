@@ -107,19 +107,19 @@ void WebpAnimation::stopWorkers() {
     workers_.clear();
 }
 
-std::string WebpAnimation::problem() const {
+Problem WebpAnimation::problem() const {
     std::lock_guard lock(mutex_);
     return problem_;
 }
 
 bool WebpAnimation::failed() const {
     std::lock_guard lock(mutex_);
-    return !problem_.empty();
+    return static_cast<bool>(problem_);
 }
 
 void WebpAnimation::fail(const std::string& why) {
     std::lock_guard lock(mutex_);
-    if (problem_.empty()) problem_ = why;
+    if (!problem_) problem_ = why;
 }
 
 void WebpAnimation::encode(Frame& frame) {
@@ -131,7 +131,7 @@ void WebpAnimation::encode(Frame& frame) {
     const bool empty = stream.empty();
     frame.stream = std::move(stream);
     frame.encoded = true;
-    if (empty && problem_.empty()) problem_ = "a frame of the animation could not be encoded";
+    if (empty && !problem_) problem_ = "a frame of the animation could not be encoded";
 }
 
 void WebpAnimation::work() {
@@ -185,10 +185,10 @@ bool WebpAnimation::add(const PixelImage& given, int startMs) {
     }
     // At most a frame a worker waits, so that the pictures held stay few.
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return queue_.size() < workers_.size() || !problem_.empty(); });
+    changed_.wait(lock, [&] { return queue_.size() < workers_.size() || problem_; });
     queue_.push_back(&stored);
     changed_.notify_all();
-    return problem_.empty();
+    return !problem_;
 }
 
 std::string WebpAnimation::finish(int endMs) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "runtime/pixel_image.h"
+#include "runtime/problem.h"
 
 namespace gc {
 
@@ -41,7 +42,7 @@ public:
 
     // Frames stored so far.
     int frames() const { return static_cast<int>(frames_.size()); }
-    std::string problem() const;
+    Problem problem() const;
 
 private:
     struct Frame {
@@ -70,7 +71,7 @@ private:
     // Plain threads, joined by stopWorkers: the WebAssembly build's C++
     // library has no std::jthread.
     std::vector<std::thread> workers_;
-    std::string problem_;
+    Problem problem_;
 };
 
 // A single lossless picture; empty when it cannot be encoded.

@@ -62,7 +62,7 @@ bool isValidUtf8(std::string_view s) {
     return true;
 }
 
-std::optional<std::string> utf8Problem(std::string_view s) {
+Problem utf8Problem(std::string_view s) {
     std::size_t position = 1;
     for (std::size_t p = 0; p < s.size(); ++position) {
         const Decoded d = decodeOne(s, p);

@@ -1,5 +1,6 @@
 #pragma once
 // Decoding UTF-8 strictly, and showing any text safely in a message.
+#include "runtime/problem.h"
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,7 +21,7 @@ bool isValidUtf8(std::string_view text);
 // "not valid UTF-8 (byte 0xFF at position 4)": the first byte that is not part
 // of well-formed UTF-8 and its position in characters; nullopt for a valid
 // text. A message names the byte the user typed, not a character in its place.
-std::optional<std::string> utf8Problem(std::string_view text);
+Problem utf8Problem(std::string_view text);
 
 // "U+001B": how a character that cannot be shown as itself is written in
 // messages.

@@ -46,7 +46,7 @@ std::string describe(char32_t c) {
 
 }  // namespace
 
-std::optional<std::string> nameProblem(std::string_view name) {
+Problem nameProblem(std::string_view name) {
     const auto chars = nameCharacters(name);
     if (chars.size() > static_cast<std::size_t>(maxNameLength))
         return "the name has " + std::to_string(chars.size()) + " characters; at most " +

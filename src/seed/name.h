@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/state.h"
+#include "runtime/problem.h"
 
 namespace gc {
 
@@ -26,7 +27,7 @@ inline constexpr int maxNameLength = 100;
 inline constexpr std::int32_t baseSeed = 234567;
 
 // Why a text is not an acceptable name, in one line; nullopt when it is.
-std::optional<std::string> nameProblem(std::string_view name);
+Problem nameProblem(std::string_view name);
 inline bool isAcceptableName(std::string_view name) { return !nameProblem(name); }
 
 // seed = 234567 + L * (S + L^2), summed the way the dialog loop sums it.

@@ -20,7 +20,7 @@ TEST(CardOrder, TheBytesAreTheCardsAtItsScale) {
         SCOPED_TRACE(scale);
         CardOrder order{"eva", std::string("srecno"), {}, scale, ImageFormat::Bmp, 3, 0};
         const MadeCard made = makeCard(order);
-        ASSERT_EQ(made.problem, "");
+        ASSERT_FALSE(made.problem) << made.problem;
         HeadlessCard headless("eva", {}, scale);
         headless.card().setGreeting(std::string("srecno"));
         ASSERT_TRUE(headless.card().newpicture());
@@ -29,7 +29,7 @@ TEST(CardOrder, TheBytesAreTheCardsAtItsScale) {
     // An animated card ends on the still one.
     const MadeCard still = makeCard({"zoe", std::nullopt, {}, 1, ImageFormat::Png, 3, 0});
     const MadeCard moving = makeCard({"zoe", std::nullopt, {}, 1, ImageFormat::Webp, 1, 0});
-    ASSERT_EQ(moving.problem, "");
+    ASSERT_FALSE(moving.problem) << moving.problem;
     const auto frames = test::decodeAnimation(moving.bytes);
     ASSERT_FALSE(frames.frames.empty());
     EXPECT_TRUE(frames.frames.back() == test::decodePng(still.bytes));
@@ -53,17 +53,18 @@ TEST(CardOrder, AWrongOrderSaysWhatIsWrongAndMakesNothing) {
         SCOPED_TRACE(r.says);
         const MadeCard made = makeCard(r.order);
         EXPECT_EQ(made.bytes, "");
-        EXPECT_NE(made.problem.find(r.says), std::string::npos) << made.problem;
-        EXPECT_NE(writeCard(r.order, (dir / "card.png").string()).find(r.says), std::string::npos);
+        EXPECT_TRUE(made.problem && made.problem->find(r.says) != std::string::npos) << made.problem;
+        const Problem written = writeCard(r.order, (dir / "card.png").string());
+        EXPECT_TRUE(written && written->find(r.says) != std::string::npos) << written;
     }
     // A path that cannot be written leaves nothing behind.
     const CardOrder fine{"ana", std::nullopt, {}, 1, ImageFormat::Png, 3, 0};
-    EXPECT_NE(writeCard(fine, (dir / "no" / "such" / "card.png").string()), "");
-    EXPECT_NE(writeCard(fine, dir.string()), "");
+    EXPECT_TRUE(writeCard(fine, (dir / "no" / "such" / "card.png").string()));
+    EXPECT_TRUE(writeCard(fine, dir.string()));
     EXPECT_TRUE(std::filesystem::is_empty(dir));
     // And one that can holds the whole card, with its notes.
     const std::string path = (dir / "card.png").string();
-    EXPECT_EQ(writeCard(fine, path), "");
+    EXPECT_FALSE(writeCard(fine, path));
     EXPECT_EQ(test::fileBytes(path), makeCard(fine).bytes);
     std::filesystem::remove_all(dir);
 }

@@ -3,6 +3,8 @@
 // click or a key.
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include "app/animation.h"
 #include "app/desktop/picture_box.h"
@@ -50,18 +52,25 @@ struct FrameRecorder final : QObject {
 
 const FramePlan plan = planFrames(defaultAnimationSeconds, scanRowLast + 1);
 
+// At ratio 2 too, where a pass takes longer: the picture used to be black
+// for about 0.1 s and then whole.
 TEST_F(DesktopTest, PaintingIsShownGrowingInTheFramesOfTheAnimation) {
-    Form1& f = makeForm(folder());
-    DialogScript dialogs({{"ana novak"}});
-    FrameRecorder recorder(f, dialogs);
-    QObject::connect(&f, &Form1::pictureFinished, [&] { recorder.ended = true; });
-    f.Form_Load();
+    for (const char* screenName : {"desk", "double"}) {
+        SCOPED_TRACE(screenName);
+        Form1& f = makeForm(folder());
+        for (QScreen* screen : QGuiApplication::screens())
+            if (screen->name() == QLatin1String(screenName)) putOn(screen);
+        DialogScript dialogs({{"ana novak"}});
+        FrameRecorder recorder(f, dialogs);
+        QObject::connect(&f, &Form1::pictureFinished, [&] { recorder.ended = true; });
+        f.Form_Load();
 
-    ASSERT_EQ(recorder.rows(), plan.yields);
-    EXPECT_EQ(recorder.frames[0].picture, headlessPictureUpTo("ana novak", 0)) << "the black picture first";
-    const int middle = recorder.frames[20].row;
-    EXPECT_EQ(recorder.frames[20].picture, headlessPictureUpTo("ana novak", middle));
-    EXPECT_EQ(desktop::qtView(f.picture().image()), headlessPicture("ana novak"));
+        ASSERT_EQ(recorder.rows(), plan.yields);
+        EXPECT_EQ(recorder.frames[0].picture, headlessPictureUpTo("ana novak", 0)) << "the black picture first";
+        const int middle = recorder.frames[20].row;
+        EXPECT_EQ(recorder.frames[20].picture, headlessPictureUpTo("ana novak", middle));
+        EXPECT_EQ(desktop::qtView(f.picture().image()), headlessPicture("ana novak"));
+    }
 }
 
 // Each way of finishing the painting at once, tried at the third frame of a

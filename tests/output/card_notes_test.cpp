@@ -85,7 +85,7 @@ TEST(CardNotes, NotesAreCheckedAloneAndAgainstEachOther) {
             continue;
         }
         EXPECT_FALSE(read.notes);
-        EXPECT_NE(read.problem.find(r.says), std::string::npos) << read.problem;
+        EXPECT_TRUE(read.problem && read.problem->find(r.says) != std::string::npos) << read.problem;
     }
 }
 

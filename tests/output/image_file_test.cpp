@@ -86,7 +86,7 @@ TEST(ImageFiles, NotesAreReadFromCardsAndOtherImagesAreImagesWithoutNotes) {
         const auto got = readImageNotes(write(r.file, r.bytes), wanted);
         if (*r.problem) {
             EXPECT_FALSE(got.notes);
-            EXPECT_NE(got.problem.find(r.problem), std::string::npos) << got.problem;
+            EXPECT_TRUE(got.problem && got.problem->find(r.problem) != std::string::npos) << got.problem;
         } else {
             ASSERT_TRUE(got.notes) << got.problem;
             EXPECT_TRUE(got.notes->empty());

@@ -55,7 +55,7 @@ TEST(PngEncoder, NotesReadBackExactlyAndTheBytesRepeat) {
     std::istringstream in(bytes);
     const std::string_view wanted[] = {"greetcard-name", "greetcard-params", "greetcard-greeting"};
     const PngNotes read = readPngNotes(in, wanted);
-    EXPECT_EQ(read.problem, "");
+    EXPECT_FALSE(read.problem) << read.problem;
     EXPECT_EQ(read.notes, notes);
     // The notes leave the pixels alone.
     EXPECT_TRUE(test::decodePng(bytes) == image);

@@ -68,7 +68,7 @@ TEST(PngNotes, WhatTheImageWriterStoresComesBackExactly) {
     for (const std::string& text : texts) {
         SCOPED_TRACE(text);
         const PngNotes got = readCard({{"greetcard-name", text}, {"Software", "not wanted"}});
-        EXPECT_EQ(got.problem, "");
+        EXPECT_FALSE(got.problem) << got.problem;
         ASSERT_EQ(got.notes.size(), 1u);
         EXPECT_EQ(got.notes[0].first, "greetcard-name");
         EXPECT_EQ(got.notes[0].second, text);
@@ -80,7 +80,7 @@ TEST(PngNotes, EveryKindOfTextChunkAndLatin1) {
                              chunk("zTXt", std::string("greetcard-params\0\0", 18) + packed("tip1=2")) +
                              chunk("IDAT", std::string(100, 'x')) + end;
     const PngNotes got = readBytes(body);
-    EXPECT_EQ(got.problem, "");
+    EXPECT_FALSE(got.problem) << got.problem;
     ASSERT_EQ(got.notes.size(), 2u);
     // A zero inside a note does not cut it; Latin-1 becomes UTF-8.
     EXPECT_EQ(got.notes[0].second, std::string("caf\xC3\xA9 a\0b", 9));
@@ -91,7 +91,7 @@ TEST(PngNotes, EveryKindOfTextChunkAndLatin1) {
                                                                                                       "a")) +
                              end;
     const PngNotes i = readBytes(itxt);
-    EXPECT_EQ(i.problem, "");
+    EXPECT_FALSE(i.problem) << i.problem;
     ASSERT_EQ(i.notes.size(), 1u);
     EXPECT_EQ(i.notes[0].second,
               "\xC5\xA1"
@@ -139,7 +139,7 @@ TEST(PngNotes, DamagedAndHostileFilesAreRefusedWithinBounds) {
     for (const auto& r : rows) {
         SCOPED_TRACE(r.why);
         const PngNotes got = readBytes(r.bytes);
-        EXPECT_NE(got.problem.find(r.says), std::string::npos) << got.problem;
+        EXPECT_TRUE(got.problem && got.problem->find(r.says) != std::string::npos) << got.problem;
     }
 }
 
@@ -150,7 +150,7 @@ TEST(PngNotes, ChunksNotAskedForAreSteppedOverUnread) {
     const std::string body = signature + header + foreign + chunk("tEXt", std::string("greetcard-namex\0a", 17)) +
                              chunk("tEXt", std::string("greetcard-name\0ana", 18)) + end;
     const PngNotes got = readBytes(body);
-    EXPECT_EQ(got.problem, "");
+    EXPECT_FALSE(got.problem) << got.problem;
     ASSERT_EQ(got.notes.size(), 1u);
     EXPECT_EQ(got.notes[0].second, "ana");
 }
@@ -163,7 +163,7 @@ TEST(PngNotes, TheWalkStopsAtASecondNoteOfAKeyword) {
     for (int k = 0; k < 20000; ++k) body += note;
     body += end;
     const PngNotes got = readBytes(body);
-    EXPECT_EQ(got.problem, "");
+    EXPECT_FALSE(got.problem) << got.problem;
     ASSERT_EQ(got.notes.size(), 2u);
     EXPECT_EQ(got.notes[1], got.notes[0]);
 }

@@ -82,7 +82,8 @@ TEST(WebpAnimation, MisuseIsRefusedWithAReason) {
         WebpAnimation animation(8, 8, 2);
         for (const Frame& f : r.frames) animation.add(filled(8, f.height, f.colour), f.start);
         EXPECT_TRUE(animation.finish(r.endMs).empty());
-        EXPECT_NE(animation.problem().find(r.says), std::string::npos) << animation.problem();
+        const Problem problem = animation.problem();
+        EXPECT_TRUE(problem && problem->find(r.says) != std::string::npos) << problem;
     }
 }
 

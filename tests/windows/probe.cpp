@@ -199,8 +199,8 @@ void capture(HWND window, const std::string& file, SIZE part = {0, 0}) {
     DeleteObject(dib);
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);
-    if (const std::string why = gc::writeImageFile(image, file, gc::ImageFormat::Bmp); !why.empty())
-        fail("cannot write " + file + ": " + why);
+    if (const gc::Problem why = gc::writeImageFile(image, file, gc::ImageFormat::Bmp))
+        fail("cannot write " + file + ": " + *why);
     std::printf("capture %s %dx%d\n", file.c_str(), w, h);
 }
 
@@ -249,7 +249,7 @@ void copyToFile(const Program& p, const std::string& file) {
     bytes.append(dib, size);
     GlobalUnlock(data);
     CloseClipboard();
-    if (const std::string why = gc::writeFileAtomically(file, bytes); !why.empty()) fail("cannot write " + file);
+    if (const gc::Problem why = gc::writeFileAtomically(file, bytes)) fail("cannot write " + file + ": " + *why);
     std::printf("clipboard %zu bytes\n", size);
 }
 

@@ -44,7 +44,7 @@ std::string readOrder(const std::string& line, CardOrder& order) {
     if (fields.size() == 3)
         for (const std::string& text : split(fields[2], ' ')) {
             ParsedSetting parsed = parseParamSetting(text);
-            if (!parsed.setting) return parsed.problem;
+            if (!parsed.setting) return *parsed.problem;
             order.settings.push_back(*parsed.setting);
         }
     // WebAssembly here runs one thread.
@@ -78,8 +78,8 @@ int run(const std::string& tablePath, const std::string& folder) {
             order.format = format;
             const MadeCard made = makeCard(order);
             const std::string path = folder + '/' + std::to_string(number) + '.' + extension;
-            if (!made.problem.empty() || !writeBytes(path, made.bytes)) {
-                std::cerr << path << ": " << (made.problem.empty() ? "cannot be written" : made.problem) << '\n';
+            if (made.problem || !writeBytes(path, made.bytes)) {
+                std::cerr << path << ": " << (made.problem ? *made.problem : "cannot be written") << '\n';
                 ++failed;
             }
         }

@@ -30,7 +30,7 @@ namespace {
 // a line of its own (a repeated name met while taking the next one).
 struct Finished {
     std::string path;     // empty for a message
-    std::string problem;  // empty when the card was written
+    Problem problem;      // none when the card was written
     std::string message;
 };
 
@@ -78,7 +78,7 @@ struct Closing {
     }
 };
 
-std::string paintAndWrite(const std::string& name, const Options& o, const std::string& path, ImageFormat format) {
+Problem paintAndWrite(const std::string& name, const Options& o, const std::string& path, ImageFormat format) {
     // The workers already keep every core busy with whole cards.
     const CardOrder order{name, o.greeting, o.settings, 1, format, o.seconds.value_or(defaultAnimationSeconds), 1};
     return writeCard(order, path, AtLink::Refuse);
@@ -169,12 +169,12 @@ int runBatch(const Options& o, std::ostream& err, bool terminal) {
     while (const auto f = finished.pop()) {
         if (!f->message.empty()) {
             progress.message(f->message);
-        } else if (f->problem.empty()) {
+        } else if (!f->problem) {
             ++written;
             progress.cardWritten(f->path);
         } else {
             ++failed;
-            progress.cardFailed("greetcard-cli: cannot write '" + f->path + "': " + f->problem);
+            progress.cardFailed("greetcard-cli: cannot write '" + f->path + "': " + *f->problem);
         }
         {
             const std::lock_guard lock(reading);

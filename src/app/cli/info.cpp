@@ -15,12 +15,12 @@ int runInfo(const Options& given, std::ostream& out, std::ostream& err) {
     if (o.from) {
         const ReadImageNotes notes = readImageNotes(*o.from, cardNoteKeys());
         if (!notes.notes) {
-            report(err, "cannot read '" + *o.from + "' as a card: " + notes.problem);
+            report(err, "cannot read '" + *o.from + "' as a card: " + *notes.problem);
             return 2;
         }
         const NotesResult read = readCardNotes(*notes.notes);
         if (!read.notes) {
-            report(err, "'" + *o.from + "' cannot be made again: " + read.problem);
+            report(err, "'" + *o.from + "' cannot be made again: " + *read.problem);
             return 2;
         }
         o.name = read.notes->name;

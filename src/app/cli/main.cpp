@@ -114,8 +114,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     // A picture name from a date that cannot be written would be nonsense.
-    if (const auto date = gc::readSourceDate(std::getenv("SOURCE_DATE_EPOCH")); !date.problem.empty()) {
-        report(std::cerr, date.problem);
+    if (const auto date = gc::readSourceDate(std::getenv("SOURCE_DATE_EPOCH")); date.problem) {
+        report(std::cerr, *date.problem);
         return 2;
     }
     try {

@@ -176,7 +176,7 @@ NamesCheck checkNames(int fd, off_t start, std::size_t maxBytes, std::size_t max
             continue;
         }
         ++check.skipped;
-        if (check.shown.size() < linesShown) check.shown.push_back({lines.number, nameProblem(line).value_or("")});
+        if (check.shown.size() < linesShown) check.shown.push_back({lines.number, *nameProblem(line)});
     }
     check.bytes = lines.read;
     return check;

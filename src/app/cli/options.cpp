@@ -148,7 +148,7 @@ Options parseOptions(const std::vector<std::string>& args) {
         switch (key) {
         case OptSet: {
             const ParsedSetting p = parseParamSetting(value);
-            if (!p.setting) throw UsageError(p.problem);
+            if (!p.setting) throw UsageError(*p.problem);
             o.settings.push_back(*p.setting);
             break;
         }

@@ -12,11 +12,11 @@ int runRender(const Options& o, std::ostream& err) {
     const bool toStandardOutput = *o.output == "-";
     const int seconds = o.seconds.value_or(defaultAnimationSeconds);
     const CardOrder order{o.name, o.greeting, o.settings, o.scale, format, seconds, 0};
-    const std::string problem = toStandardOutput ? writeCardTo(order, 1) : writeCard(order, *o.output);
-    if (!problem.empty()) {
+    const Problem problem = toStandardOutput ? writeCardTo(order, 1) : writeCard(order, *o.output);
+    if (problem) {
         report(err, (toStandardOutput ? std::string("cannot write the card to standard output")
                                       : "cannot write '" + *o.output + "'") +
-                        ": " + problem);
+                        ": " + *problem);
         return 1;
     }
     return 0;

@@ -182,9 +182,9 @@ void Form1::saveimage() {
     if (ending_) return;
     card_.copyForSave();
     const QString path = pictureFilePath(outputFolder_, card_.state().imeslike);
-    const std::string problem = writeImageFile(picture2_.image(), QFile::encodeName(path).toStdString(), savedFormat);
-    if (!problem.empty())
-        tellFailure(tr("The picture could not be saved as\n%1").arg(QDir::toNativeSeparators(path)), problem);
+    const Problem problem = writeImageFile(picture2_.image(), QFile::encodeName(path).toStdString(), savedFormat);
+    if (problem)
+        tellFailure(tr("The picture could not be saved as\n%1").arg(QDir::toNativeSeparators(path)), *problem);
     else
         tellSaved(path);
 }
@@ -241,9 +241,9 @@ void Form1::saveAs() {
     }
     card_.bringPictureUpToDate();
     const ImageNotes notes = formatInfo(*format).keepsNotes ? cardNotes(card_.state(), version) : ImageNotes{};
-    const std::string problem = writeImageFile(picture1_.image(), filePath, *format, notes);
-    if (!problem.empty())
-        tellFailure(tr("The picture could not be saved as\n%1").arg(shownPath), problem);
+    const Problem problem = writeImageFile(picture1_.image(), filePath, *format, notes);
+    if (problem)
+        tellFailure(tr("The picture could not be saved as\n%1").arg(shownPath), *problem);
     else
         tellSaved(path);
 }

@@ -88,7 +88,7 @@ bool paint(const Case& c, const Options& o) {
     for (const auto& text : c.set) {
         const ParsedSetting parsed = parseParamSetting(text);
         if (!parsed.setting) {
-            std::fprintf(stderr, "greetcard-digest: %s\n", parsed.problem.c_str());
+            std::fprintf(stderr, "greetcard-digest: %s\n", parsed.problem->c_str());
             return false;
         }
         settings.push_back(*parsed.setting);

@@ -67,8 +67,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     // Every card would fail on a date it cannot use: better not to start.
-    if (const auto date = gc::readSourceDate(std::getenv("SOURCE_DATE_EPOCH")); !date.problem.empty()) {
-        report(date.problem);
+    if (const auto date = gc::readSourceDate(std::getenv("SOURCE_DATE_EPOCH")); date.problem) {
+        report(*date.problem);
         return 2;
     }
 

@@ -63,7 +63,7 @@ std::string paintCard(const CardQuery& q, ImageFormat format) {
     // The pool keeps every core busy with whole cards.
     order.threads = 1;
     MadeCard made = makeCard(order);
-    if (!made.problem.empty()) throw std::runtime_error(made.problem);
+    if (made.problem) throw std::runtime_error(*made.problem);
     return std::move(made.bytes);
 }
 

@@ -216,9 +216,9 @@ void Form1::saveimage() {
     if (ending_) return;
     card_.copyForSave();
     const std::string path = std::string(outputFolder) + '\\' + card_.state().imeslike + ".bmp";
-    const std::string problem = writeImageFile(copy_.image(), path, ImageFormat::Bmp);
-    if (!problem.empty())
-        tellFailure("The picture could not be saved as\n" + path, problem);
+    const Problem problem = writeImageFile(copy_.image(), path, ImageFormat::Bmp);
+    if (problem)
+        tellFailure("The picture could not be saved as\n" + path, *problem);
     else
         tellSaved(path);
 }

@@ -95,9 +95,9 @@ void Form1::saveAs() {
     }
     card_.bringPictureUpToDate();
     const ImageNotes notes = formatInfo(*format).keepsNotes ? cardNotes(card_.state(), version) : ImageNotes{};
-    const std::string problem = writeImageFile(picture_.image(), path, *format, notes);
-    if (!problem.empty())
-        tellFailure("The picture could not be saved as\n" + path, problem);
+    const Problem problem = writeImageFile(picture_.image(), path, *format, notes);
+    if (problem)
+        tellFailure("The picture could not be saved as\n" + path, *problem);
     else
         tellSaved(path);
 }

@@ -81,8 +81,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "greetcard-make-icon: %s\n", e.what());
         return 1;
     }
-    if (const std::string problem = gc::writeFileAtomically(argv[1], icon); !problem.empty()) {
-        std::fprintf(stderr, "greetcard-make-icon: cannot write %s: %s\n", argv[1], problem.c_str());
+    if (const gc::Problem problem = gc::writeFileAtomically(argv[1], icon)) {
+        std::fprintf(stderr, "greetcard-make-icon: cannot write %s: %s\n", argv[1], problem->c_str());
         return 1;
     }
     return 0;

@@ -88,6 +88,7 @@ int main(int argc, char** argv) {
     ServerConfig config;
     config.bind = options.bind;
     config.port = options.port;
+    config.publicUrl = options.publicUrl;
     config.jobs = options.jobs > 0 ? options.jobs : gc::coreCount();
     config.log = logLine;
     WebServer server(config);

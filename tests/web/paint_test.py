@@ -155,7 +155,8 @@ def main():
         end = time.monotonic() + WAIT
         while time.monotonic() < end:
             rows, state = driver.execute_script(PAINTED_ROWS)
-            if state == "no" and (not seen or rows != seen[-1]):
+            # The card before stays until the new painting's first rows come.
+            if state == "no" and (seen or rows < 525) and (not seen or rows != seen[-1]):
                 seen.append(rows)
             if state == "yes":
                 break
@@ -172,10 +173,9 @@ def main():
         # The new painting has begun once the canvas is black below its first rows.
         WebDriverWait(driver, WAIT, poll_frequency=0.02).until(
             lambda d: d.execute_script(PAINTED_ROWS) in ([r, "no"] for r in range(0, 500)))
-        tapped = driver.execute_script("""
-            document.getElementById('canvas').click();
-            return document.getElementById('card').dataset.painted;""")
-        assert tapped == "yes", tapped
+        rows = driver.execute_script("document.getElementById('canvas').click();" + PAINTED_ROWS)[0]
+        assert rows == 525, f"a tap left the painting at {rows} rows"
+        painted(driver)
         canvas_is(driver, cli, work, "marija", "happy 2027")
 
         # "save": the PNG made in the page is the service's /card.png.

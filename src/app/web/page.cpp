@@ -17,10 +17,10 @@
 // its icons painted by greetcard-icon, and the module from the WebAssembly
 // build when there was one.
 namespace gc {
-extern const unsigned char webIndexHtml[], webStyleCss[], webPageJs[], webServiceWorkerJs[], webIcon32[], webIcon180[],
-    webIcon192[], webIcon512[];
-extern const std::size_t webIndexHtml_size, webStyleCss_size, webPageJs_size, webServiceWorkerJs_size, webIcon32_size,
-    webIcon180_size, webIcon192_size, webIcon512_size;
+extern const unsigned char webIndexHtml[], webStyleCss[], webPageJs[], webPainterJs[], webServiceWorkerJs[],
+    webIcon32[], webIcon180[], webIcon192[], webIcon512[];
+extern const std::size_t webIndexHtml_size, webStyleCss_size, webPageJs_size, webPainterJs_size,
+    webServiceWorkerJs_size, webIcon32_size, webIcon180_size, webIcon192_size, webIcon512_size;
 #ifdef GC_PAGE_MODULE
 extern const unsigned char webModuleJs[], webModuleWasm[];
 extern const std::size_t webModuleJs_size, webModuleWasm_size;
@@ -142,6 +142,7 @@ std::string pageHtml(const PageContent& content) {
                             : previewTags(content.publicBase, title, description, q, alt)},
         {"{{defaultGreeting}}", htmlEscape(defaultGreeting())},
         {"{{paintingMs}}", std::to_string(defaultAnimationSeconds * 1000)},
+        {"{{painterAddress}}", pageHasModule() ? addressOf("/painter.js") : ""},
         {"{{moduleAddress}}", pageHasModule() ? addressOf("/greetcard-page.js") : ""},
         {"{{wasmAddress}}", pageHasModule() ? addressOf("/greetcard-page.wasm") : ""},
         {"{{example}}", htmlEscape(exampleName)},
@@ -246,6 +247,7 @@ const AssetList& assets() {
         AssetList list;
         add(list, "/style.css", resource(webStyleCss, webStyleCss_size), "text/css; charset=utf-8");
         add(list, "/page.js", resource(webPageJs, webPageJs_size), "text/javascript; charset=utf-8");
+        add(list, "/painter.js", resource(webPainterJs, webPainterJs_size), "text/javascript; charset=utf-8");
 #ifdef GC_PAGE_MODULE
         add(list, "/greetcard-page.js", resource(webModuleJs, webModuleJs_size), "text/javascript; charset=utf-8");
         add(list, "/greetcard-page.wasm", resource(webModuleWasm, webModuleWasm_size), "application/wasm");

@@ -55,7 +55,7 @@
   }
 
   // The same for a greeting: one line of at most maxGreeting characters
-  // (whether it fits on the card, the module tells once it is there).
+  // (whether it fits on the card, the module tells: checkFit).
   function greetingProblem(text) {
     const tooLong = `bad greeting: the greeting has more than ${maxGreeting} characters`;
     if (new TextEncoder().encode(text).length > 4 * maxGreeting) return tooLong;
@@ -65,8 +65,7 @@
       if (code < 0x20 || (code >= 0x7f && code <= 0x9f) || code === 0x2028 || code === 0x2029)
         return `bad greeting: the greeting has a control character (${describe(chars[p])}) at position ${p + 1}; it must be one line of text`;
     }
-    if (chars.length > maxGreeting) return tooLong;
-    return module ? module.ccall('gc_greeting_problem', 'string', ['string'], [text]) || null : null;
+    return chars.length > maxGreeting ? tooLong : null;
   }
 
   // An empty greeting field means the usual wish, as the page's form says.
@@ -97,46 +96,75 @@
     offerLowercase(why);
     return why;
   }
-  function checkGreeting() { return mark(greetingField, greetingProblemText, greetingProblem(greetingField.value)); }
-
-  // --- the module ---------------------------------------------------------
-  let module = null;
-  let handRows = null;
-  // The module once loaded, or null without WebAssembly or without it.
-  const moduleReady = (() => {
-    if (!data.module || typeof WebAssembly !== 'object') return Promise.resolve(null);
-    return new Promise((resolve) => {
-      const script = document.createElement('script');
-      script.src = data.module;
-      script.onload = () => {
-        GreetcardModule({ locateFile: () => data.wasm, onRows: (...rows) => handRows && handRows(...rows) })
-          .then((m) => { module = m; resolve(m); }, () => resolve(null));
-      };
-      script.onerror = () => resolve(null);
-      document.head.append(script);
-    });
-  })();
-
-  // Paints a card with the module: the rows it hands on, each with the
-  // moment it is due. Throws the module's reason when there is no card.
-  function paintRows(name, greeting, settings, paced) {
-    const frames = [];
-    handRows = (ms, top, rows, rgba) => { if (rows > 0) frames.push({ ms, top, rows, rgba }); };
-    try {
-      const why = module.ccall('gc_paint', 'string', ['string', 'number', 'string', 'string', 'number'],
-                               [name, greeting === null ? 0 : 1, greeting ?? '', settings || '', paced ? 1 : 0]);
-      if (why) throw new Error(why);
-    } finally {
-      handRows = null;
-    }
-    return frames;
+  function checkGreeting() {
+    const why = mark(greetingField, greetingProblemText, greetingProblem(greetingField.value));
+    if (!why && greetingField.value !== '') checkFit(greetingField.value);
+    return why;
   }
 
-  // The last card painted as a file: 'png' (with its notes) or 'bmp'.
-  function fileBytes(format) {
-    const size = module.ccall('gc_encode', 'number', ['number'], [format === 'png' ? 0 : 1]);
-    const at = module.ccall('gc_bytes', 'number', [], []);
-    return module.HEAPU8.slice(at, at + size);
+  // --- the painter ------------------------------------------------------
+  // The module runs in a worker (painter.js), so that the page answers while
+  // a card is painted; every answer comes back with the id of its question.
+  let painter = null;
+  let asked = 0;
+  const waiting = new Map();
+  const filesWaiting = new Map();
+  function ask(question) {
+    const id = ++asked;
+    return new Promise((resolve) => {
+      waiting.set(id, resolve);
+      painter.postMessage({ id, ...question });
+    });
+  }
+  // The painter once its module is loaded, or null without WebAssembly,
+  // workers or the module.
+  const painterReady = (() => {
+    if (!data.module || !data.painter || typeof WebAssembly !== 'object' || typeof Worker !== 'function')
+      return Promise.resolve(null);
+    try {
+      painter = new Worker(data.painter);
+    } catch {
+      return Promise.resolve(null);
+    }
+    painter.onmessage = (event) => {
+      const answer = event.data;
+      if (answer.files) {
+        const resolve = filesWaiting.get(answer.id);
+        filesWaiting.delete(answer.id);
+        if (resolve) resolve(answer.files);
+        return;
+      }
+      const resolve = waiting.get(answer.id);
+      waiting.delete(answer.id);
+      if (resolve) resolve(answer);
+    };
+    painter.onerror = () => { for (const resolve of waiting.values()) resolve({ loaded: false, why: 'the painter stopped' }); };
+    return ask({ load: { module: data.module, wasm: data.wasm } }).then((a) => (a.loaded ? painter : null));
+  })();
+  let module = false;  // whether the painter has its module
+  painterReady.then((p) => { module = p !== null; });
+
+  // Whether the greeting fits on the card, by the module's measure; told
+  // under the field if the field still holds it.
+  function checkFit(text) {
+    if (!module) return;
+    ask({ greeting: text }).then((answer) => {
+      if (greetingField.value === text && !greetingProblem(text)) mark(greetingField, greetingProblemText, answer.why || null);
+    });
+  }
+
+  // Paints a card: the rows the module hands on, each with the moment it is
+  // due, and the card's files (a promise: they are made after). Throws the
+  // module's reason when there is no card.
+  async function paintRows(name, greeting, settings, paced) {
+    const id = asked + 1;
+    const files = new Promise((resolve) => filesWaiting.set(id, resolve));
+    const answer = await ask({ paint: [name, greeting, settings || '', paced] });
+    if (answer.why) {
+      filesWaiting.delete(id);
+      throw new Error(answer.why);
+    }
+    return { ...answer, files };
   }
 
   const pen = canvas.getContext('2d');
@@ -185,31 +213,35 @@
   }
 
   // Paints the card in the canvas; paced as the painting goes, or at once.
-  function paintCard(name, greeting, settings, paced) {
+  // Resolves with the module's own time, once the card is shown whole.
+  let painting = 0;
+  async function paintCard(name, greeting, settings, paced) {
+    const mine = ++painting;
     told.textContent = '';
     status.textContent = 'painting…';
     card.dataset.painted = 'no';
-    return new Promise((resolve, reject) => {
-      // A frame first, so that the word is seen before the painting takes the page.
-      requestAnimationFrame(() => setTimeout(() => {
-        let frames;
-        try {
-          frames = paintRows(name, greeting, settings, paced);
-        } catch (e) {
-          status.textContent = e.message;
-          reject(e);
-          return;
-        }
-        canvas.hidden = false;
-        picture.hidden = true;
-        shownCard = { name, greeting };
-        play(frames, () => {
-          status.textContent = exampleShown ? exampleText : '';
-          card.dataset.painted = 'yes';
-          resolve();
-        });
-      }, 0));
-    });
+    shownCard = null;
+    let answer;
+    try {
+      answer = await paintRows(name, greeting, settings, paced);
+    } catch (e) {
+      if (mine === painting) {
+        status.textContent = e.message;
+        if (e.message.startsWith('bad greeting')) mark(greetingField, greetingProblemText, e.message);
+      }
+      throw e;
+    }
+    if (mine !== painting) return answer.ms;
+    const shown = { name, greeting, files: null };
+    shownCard = shown;
+    canvas.hidden = false;
+    picture.hidden = true;
+    await new Promise((resolve) => play(answer.frames, resolve));
+    shown.files = await answer.files;
+    if (mine !== painting) return answer.ms;
+    status.textContent = exampleShown ? exampleText : '';
+    card.dataset.painted = 'yes';
+    return answer.ms;
   }
 
   async function showCard(name, greeting, paced = true) {
@@ -219,8 +251,7 @@
     canvas.setAttribute('aria-label', description);
     picture.alt = description;
     setLinks(name, greeting);
-    const m = await moduleReady;
-    if (m) return paintCard(name, greeting === '' ? null : greeting, '', paced);
+    if (await painterReady) return paintCard(name, greeting === '' ? null : greeting, '', paced);
     showServiceCard(query(name, greeting));
   }
 
@@ -310,9 +341,9 @@
   }
   for (const [button, format, type] of [[save, 'png', 'image/png'], [bitmap, 'bmp', 'image/bmp']]) {
     button.addEventListener('click', (event) => {
-      if (!module || !shownCard || card.dataset.painted !== 'yes') return;
+      if (!shownCard || !shownCard.files || card.dataset.painted !== 'yes') return;
       event.preventDefault();
-      download(fileBytes(format), fileStem(shownCard.name) + '.' + format, type);
+      download(shownCard.files[format], fileStem(shownCard.name) + '.' + format, type);
     });
   }
 
@@ -322,8 +353,8 @@
   share.addEventListener('click', async () => {
     const link = location.href;
     told.textContent = '';
-    if (navigator.share && module && shownCard && card.dataset.painted === 'yes') {
-      const file = new File([fileBytes('png')], fileStem(shownCard.name) + '.png', { type: 'image/png' });
+    if (navigator.share && shownCard && shownCard.files && card.dataset.painted === 'yes') {
+      const file = new File([shownCard.files.png], fileStem(shownCard.name) + '.png', { type: 'image/png' });
       if (navigator.canShare && navigator.canShare({ files: [file] })) {
         try {
           await navigator.share({ files: [file], title: document.title, url: link });
@@ -381,8 +412,8 @@
 
   function showExample() {
     exampleShown = true;
-    moduleReady.then((m) => {
-      if (!m) {
+    painterReady.then((p) => {
+      if (!p) {
         card.hidden = false;
         canvas.hidden = true;
         picture.hidden = false;
@@ -417,15 +448,18 @@
   // For scripts driving the page (and its tests): a card with parameters
   // set by hand ("tip1=2 tip2=3"), painted at once.
   window.greetcard = {
-    ready: moduleReady.then((m) => m !== null),
-    paint: (name, greeting, settings) => moduleReady.then(() => {
+    ready: painterReady.then((p) => p !== null),
+    // Resolves with the module's own time, in ms.
+    paint: (name, greeting, settings) => painterReady.then(() => {
       exampleShown = false;
       return paintCard(name, greeting, settings, false);
     }),
+    // What the page's painter fetched: [address, bytes transferred].
+    fetched: () => painterReady.then((p) => (p ? ask({ fetched: true }).then((a) => a.fetched) : [])),
   };
 
   fromAddress();
   // Keeps the page and the module for painting without the service.
   if ('serviceWorker' in navigator) navigator.serviceWorker.register('/sw.js').catch(() => {});
-  moduleReady.then(() => { if (greetingField.value !== '') checkGreeting(); });
+  painterReady.then(() => { if (greetingField.value !== '') checkGreeting(); });
 })();

@@ -110,11 +110,14 @@ def make_driver(script=True, wasm=True, downloads=None):
                 "--force-device-scale-factor=1", "--window-size=1024,900", "--no-first-run",
                 "--disable-extensions", "--disable-background-networking"):
         options.add_argument(arg)
-    if not wasm:
-        options.add_argument("--js-flags=--noexpose-wasm")
+
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")
     driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+    if not wasm:
+        # This chromium keeps WebAssembly whatever V8's flags say; a page that
+        # finds none takes the browser for one without it.
+        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": "delete globalThis.WebAssembly;"})
     driver.set_page_load_timeout(WAIT)
     driver.set_script_timeout(WAIT)
     return driver

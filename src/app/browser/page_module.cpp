@@ -8,6 +8,7 @@
 // pace (or all at once).
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>

@@ -22,8 +22,8 @@ extern const unsigned char webIndexHtml[], webStyleCss[], webPageJs[], webPainte
 extern const std::size_t webIndexHtml_size, webStyleCss_size, webPageJs_size, webPainterJs_size,
     webServiceWorkerJs_size, webIcon32_size, webIcon180_size, webIcon192_size, webIcon512_size;
 #ifdef GC_PAGE_MODULE
-extern const unsigned char webModuleJs[], webModuleWasm[];
-extern const std::size_t webModuleJs_size, webModuleWasm_size;
+extern const unsigned char webModuleJs[], webModuleWasmGz[];
+extern const std::size_t webModuleJs_size, webModuleWasmGz_size;
 #endif
 }  // namespace gc
 
@@ -186,6 +186,23 @@ std::string gzipped(std::string_view bytes) {
     return out;
 }
 
+#ifdef GC_PAGE_MODULE
+// The bytes of a gzip file (the module, compressed at build time).
+std::string gunzipped(const unsigned char* data, std::size_t size) {
+    if (size < 18) throw std::logic_error("not a gzip file");
+    // The trailer's last four bytes: the size unpacked (below 4 GiB), little-endian.
+    const std::size_t unpacked =
+        data[size - 4] | data[size - 3] << 8 | data[size - 2] << 16 | static_cast<std::size_t>(data[size - 1]) << 24;
+    std::string out(unpacked, '\0');
+    const std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> unpacker(
+        libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
+    if (!unpacker ||
+        libdeflate_gzip_decompress(unpacker.get(), data, size, out.data(), out.size(), nullptr) != LIBDEFLATE_SUCCESS)
+        throw std::logic_error("the module compiled in cannot be unpacked");
+    return out;
+}
+#endif
+
 Asset asset(std::string bytes, const std::string& stem, const std::string& extension, const char* mimeType) {
     Sha256 digest;
     digest.add(bytes);
@@ -250,7 +267,7 @@ const AssetList& assets() {
         add(list, "/painter.js", resource(webPainterJs, webPainterJs_size), "text/javascript; charset=utf-8");
 #ifdef GC_PAGE_MODULE
         add(list, "/greetcard-page.js", resource(webModuleJs, webModuleJs_size), "text/javascript; charset=utf-8");
-        add(list, "/greetcard-page.wasm", resource(webModuleWasm, webModuleWasm_size), "application/wasm");
+        add(list, "/greetcard-page.wasm", gunzipped(webModuleWasmGz, webModuleWasmGz_size), "application/wasm");
 #endif
         add(list, "/icon-32.png", resource(webIcon32, webIcon32_size), "image/png");
         add(list, "/icon-180.png", resource(webIcon180, webIcon180_size), "image/png");

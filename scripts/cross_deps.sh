@@ -51,7 +51,9 @@ declare -A needs=([freetype]=zlib [harfbuzz]=freetype)
 
 # What a library's build depends on besides its own sources: how it is
 # fetched and built, the toolchain and the compiler. Changing one library's
-# recipe rebuilds that library (and those built against it) alone.
+# recipe rebuilds that library (and those built against it) alone. The
+# compiler's first line is taken by sed, which reads the rest: head would
+# leave emcc writing into a closed pipe, which pipefail takes for a failure.
 recipe() {
     { declare -f fetch unpack cmake_build "build_$1"; cat "$toolchain" cmake/toolchains/deps_prefix.cmake
       "$compiler" --version 2>/dev/null | sed -n 1p; } | sha256sum | cut -c1-16

@@ -5,17 +5,21 @@
 #                            run every test
 #   scripts/dev.sh bench     install what is missing, build, run the benchmarks
 #   scripts/dev.sh build     install what is missing, build
-#   scripts/dev.sh package   install what is missing, build, make greetcard_VERSION_ARCH.deb here
+#   scripts/dev.sh package   install what is missing, build (with the page's WebAssembly
+#                            module), make greetcard_VERSION_ARCH.deb here
 #   scripts/dev.sh sanitize  the tests under AddressSanitizer and UndefinedBehaviorSanitizer
 #                            (build-asan), the threaded ones under ThreadSanitizer (build-tsan)
-#   scripts/dev.sh web       install what is missing, build, serve http://127.0.0.1:8080/
+#   scripts/dev.sh web       install what is missing, build (with the page's WebAssembly
+#                            module), serve http://127.0.0.1:8080/
 #   scripts/dev.sh image     install what is missing, build the package, then the web
 #                            service's container image in build/image
 #   scripts/dev.sh windows   the core, greetcard-cli.exe and greetcard.exe for Windows
 #                            (MinGW-w64) in build-windows, their libraries from Debian's
 #                            sources, packed as a zip and an installer; they run under Wine
-#   scripts/dev.sh browser   the engine for WebAssembly (emscripten) in build-browser,
-#                            its libraries likewise; runs its test program under Node.js
+#   scripts/dev.sh browser   the engine and the core for WebAssembly (emscripten) in
+#                            build-browser, its libraries likewise: the test programs
+#                            (run under Node.js) and the page's module, which the
+#                            Linux build then compiles into greetcard-web
 # The Linux tests compare the cards of whichever of those two builds exist
 # with the Linux ones (tests/CMakeLists.txt, scripts/cross_check.sh).
 # GREETCARD_WERROR=ON makes every compiler warning an error (the CI build does).
@@ -57,6 +61,11 @@ windows_packages=(g++-mingw-w64-x86-64-posix  # the compilers, POSIX threads (st
 browser_packages=(emscripten                  # the compiler (Debian's, with its own libc++)
                   node-acorn                  # emcc's JavaScript passes, with the machine's Node.js
                   nodejs)                     # runs the WebAssembly programs
+
+# By hand only, not for the build or the tests: bench/lighthouse.sh audits the
+# page with Lighthouse from npm (installed into build/lighthouse; 12.2.3 is
+# the last for Node.js 20) and Debian's chromium.
+lighthouse_packages=(npm chromium)        # npm: lighthouse@12.2.3
 
 # install_missing [PACKAGE...]: the Linux build's packages when none are named.
 install_missing() {
@@ -180,6 +189,7 @@ build)
     build
     ;;
 package)
+    bash "$0" browser
     install_missing
     build
     rm -rf build/package
@@ -193,6 +203,7 @@ sanitize)
     sanitize
     ;;
 image)
+    bash "$0" browser
     install_missing
     build
     rm -rf build/package
@@ -200,6 +211,7 @@ image)
     exec bash scripts/web_image.sh build/package/greetcard_*.deb build/image
     ;;
 web)
+    bash "$0" browser
     install_missing
     build
     exec build/src/greetcard-web --bind 127.0.0.1 --port 8080

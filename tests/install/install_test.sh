@@ -57,6 +57,9 @@ files)
     for s in "${icon_sizes[@]}"; do
         expected+=("share/icons/hicolor/${s}x${s}/apps/greetcard.png")
     done
+    # The page as files, as the build wrote them (their names carry hashes).
+    [ -f "$build/www/index.html" ] || fail "the build wrote no page files into $build/www"
+    while IFS= read -r f; do expected+=("share/greetcard/www/$f"); done < <(cd "$build/www" && find . -type f | sed 's|^\./||')
     # Nothing more either: no build tools, test programs or libraries.
     diff -u <(printf '%s\n' "${expected[@]}" | sort) \
             <(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | sort) ||

@@ -1,4 +1,5 @@
-"""The page in a real browser (headless chromium driven by selenium) against
+"""The page in a real browser without WebAssembly (headless chromium driven by
+selenium, WebAssembly turned off), which shows the service's cards, against
 a greetcard-web on loopback: a typed name shows exactly the card that
 greetcard-cli paints, a bad name is told under the field, a shared link opens
 its card, at 360 px wide nothing overflows, and a busy service's card comes
@@ -93,18 +94,30 @@ def same_card(driver, cli, name, work, extra=()):
         time.sleep(0.5)
 
 
-def make_driver(script=True):
+def make_driver(script=True, wasm=True, downloads=None):
+    """Headless chromium; wasm=False is a browser without WebAssembly, and
+    downloads the folder files are saved to."""
     options = Options()
+    prefs = {}
     if not script:
-        options.add_experimental_option("prefs", {"profile.managed_default_content_settings.javascript": 2})
+        prefs["profile.managed_default_content_settings.javascript"] = 2
+    if downloads:
+        prefs.update({"download.default_directory": downloads, "download.prompt_for_download": False})
+    if prefs:
+        options.add_experimental_option("prefs", prefs)
     options.binary_location = "/usr/bin/chromium"
     for arg in ("--headless=new", "--disable-gpu", "--disable-dev-shm-usage", "--force-color-profile=srgb",
                 "--force-device-scale-factor=1", "--window-size=1024,900", "--no-first-run",
                 "--disable-extensions", "--disable-background-networking"):
         options.add_argument(arg)
+
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")
     driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+    if not wasm:
+        # This chromium keeps WebAssembly whatever V8's flags say; a page that
+        # finds none takes the browser for one without it.
+        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": "delete globalThis.WebAssembly;"})
     driver.set_page_load_timeout(WAIT)
     driver.set_script_timeout(WAIT)
     return driver
@@ -140,7 +153,11 @@ def main():
     replica, driver = None, None
     try:
         replica = Replica(web, jobs=2)
-        driver = make_driver()
+        driver = make_driver(wasm=False)
+
+        # An empty page shows the example card.
+        driver.get(replica.url)
+        wait_for_card(driver, "/card.png?name=ana+novak")
 
         # Type a name, send it, see the card: the pixels greetcard-cli paints.
         driver.get(replica.url)
@@ -148,6 +165,8 @@ def main():
         field.send_keys("ana novak")
         field.send_keys(Keys.ENTER)
         # First the painting, then the finished card in its place.
+        WebDriverWait(driver, WAIT, poll_frequency=0.05).until(lambda d: d.execute_script(
+            "return document.getElementById('picture').getAttribute('src')") != "/card.png?name=ana+novak")
         painting = driver.execute_script("return document.getElementById('picture').getAttribute('src')")
         assert painting == "/card.webp?name=ana+novak", painting
         wait_for_card(driver, "/card.png?name=ana+novak")
@@ -159,7 +178,7 @@ def main():
         assert save.get_attribute("download") == "ana-novak.png"
         driver.save_screenshot(os.path.join(work, "page.png"))
 
-        # "repeat" asks again; a bad name is told under the field, as typed.
+        # "new name" asks again; a bad name is told under the field, as typed.
         driver.find_element(By.ID, "repeat").click()
         field = driver.find_element(By.ID, "name")
         assert field.get_attribute("value") == "" and driver.switch_to.active_element == field
@@ -169,7 +188,9 @@ def main():
         WebDriverWait(driver, WAIT).until(lambda d: problem.text == expected)
         assert field.get_attribute("aria-invalid") == "true"
         field.send_keys(Keys.ENTER)
-        assert driver.find_element(By.ID, "card").get_attribute("hidden") is not None, "a bad name showed a card"
+        # No card of its own: the example stays, the address too.
+        assert driver.current_url == replica.url, driver.current_url
+        assert driver.find_element(By.ID, "status").text == 'an example: the card for "ana novak"'
         # Mending it clears the message.
         for _ in range(5):
             field.send_keys(Keys.BACKSPACE)
@@ -207,16 +228,16 @@ def main():
             busy.stop()
         driver.quit()
 
-        # Without script the form still sends the name and the card shows.
+        # Without script the form still sends the name and the service's card shows.
         driver = make_driver(script=False)
         driver.get(replica.url)
         field = driver.find_element(By.ID, "name")
         field.send_keys("zoe")
         field.send_keys(Keys.ENTER)
         WebDriverWait(driver, WAIT).until(lambda d: d.current_url == replica.url + "?name=zoe&greeting=")
-        picture = driver.find_element(By.ID, "picture")
-        assert picture.get_attribute("src") == replica.url + "card.webp?name=zoe", picture.get_attribute("src")
-        assert driver.find_element(By.ID, "copy").get_attribute("hidden") is not None
+        picture = driver.find_element(By.CSS_SELECTOR, "img.picture")
+        assert picture.get_attribute("src") == replica.url + "card.png?name=zoe", picture.get_attribute("src")
+        assert driver.find_element(By.ID, "share").get_attribute("hidden") is not None
         driver.save_screenshot(os.path.join(work, "page-no-script.png"))
         print("browser: typed name, bad name, shared link and 360 px checked; screenshots in", work)
     finally:

@@ -20,11 +20,12 @@ class Replica:
     for its default. Its standard output (the first line, then one JSON line
     a request) goes to a file, so that a long test never fills a pipe."""
 
-    def __init__(self, program, jobs=None, env=None, port=0):
+    def __init__(self, program, jobs=None, env=None, port=0, args=()):
+        self.program = program
         jobs_args = ["--jobs", str(jobs)] if jobs else []
         self.log = tempfile.TemporaryFile("w+")
         self.proc = subprocess.Popen(
-            [program, "--bind", LOOPBACK, "--port", str(port)] + jobs_args,
+            [program, "--bind", LOOPBACK, "--port", str(port)] + jobs_args + list(args),
             stdout=self.log, stderr=subprocess.PIPE, text=True,
             env=dict(os.environ, **(env or {})))
         line = ""
@@ -128,16 +129,29 @@ class Nginx:
     Debian's frame; the site's cache folder (/var/cache/greetcard) is made as
     the package makes it, on an empty /var/cache that only this nginx sees."""
 
-    def __init__(self, site, work):
+    def __init__(self, site, work, www=None):
         self.work = work
         os.makedirs(os.path.join(work, "logs"), exist_ok=True)
         conf = os.path.join(work, "nginx.conf")
         with open(conf, "w") as f:
             f.write(DEBIAN_FRAME.format(work=work, site=site))
+        with open(site) as f:
+            root = re.search(r"(?m)^\s*root (/usr/share/\S+);", f.read())
+        if not root:
+            raise RuntimeError("the site serves no folder under /usr/share")
         prepare = ("mount -t tmpfs tmpfs /var/cache && "
-                   "install -d -m 0700 -o www-data -g www-data /var/cache/greetcard && "
-                   'exec nginx -c "$1/nginx.conf" -e "$1/logs/error.log" -g "daemon off;"')
-        self.proc = subprocess.Popen(["unshare", "--mount", "sh", "-ec", prepare, "sh", work],
+                   "install -d -m 0700 -o www-data -g www-data /var/cache/greetcard && ")
+        if www:
+            # The page's files where the package puts them: /usr/share seen
+            # through an overlay whose changes stay in this namespace's memory.
+            prepare += ('mkdir -p "$1/overlay" && mount -t tmpfs tmpfs "$1/overlay" && '
+                        'mkdir "$1/overlay/upper" "$1/overlay/work" && '
+                        'mount -t overlay overlay -o "lowerdir=/usr/share,upperdir=$1/overlay/upper,'
+                        'workdir=$1/overlay/work" /usr/share && '
+                        'mkdir -p "$3" && mount --bind "$2" "$3" && ')
+        prepare += 'exec nginx -c "$1/nginx.conf" -e "$1/logs/error.log" -g "daemon off;"'
+        self.proc = subprocess.Popen(["unshare", "--mount", "sh", "-ec", prepare, "sh", work,
+                                      os.path.abspath(www or work), root.group(1)],
                                      stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
 
     def wait_listening(self, port, seconds=10):
@@ -163,9 +177,10 @@ class Nginx:
 
 
 @contextlib.contextmanager
-def behind_nginx(program, site, work):
+def behind_nginx(program, site, work, www=None):
     """greetcard-web replicas on the ports the site's upstream names, behind
-    nginx with the site as installed; yields (replicas, nginx's port).
+    nginx with the site as installed, the page's files (www) where the site
+    looks for them; yields (replicas, nginx's port).
     Needs root (port 80, a mount namespace). Everything started is stopped
     again, also when a later start fails."""
     with open(site) as f:
@@ -178,7 +193,7 @@ def behind_nginx(program, site, work):
         for port in upstream:
             replicas.append(Replica(program, port=port))
             stack.callback(replicas[-1].stop)
-        nginx = Nginx(os.path.abspath(site), work)
+        nginx = Nginx(os.path.abspath(site), work, www)
         stack.callback(nginx.stop)
         nginx.wait_listening(listen)
         yield replicas, listen

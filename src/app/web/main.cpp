@@ -15,6 +15,7 @@
 #include "app/version.h"
 #include "app/web/access_log.h"
 #include "app/web/options.h"
+#include "app/web/page.h"
 #include "app/web/server.h"
 #include "runtime/core_count.h"
 #include "runtime/utf8.h"
@@ -88,6 +89,7 @@ int main(int argc, char** argv) {
     ServerConfig config;
     config.bind = options.bind;
     config.port = options.port;
+    config.publicUrl = options.publicUrl;
     config.jobs = options.jobs > 0 ? options.jobs : gc::coreCount();
     config.log = logLine;
     WebServer server(config);
@@ -109,6 +111,9 @@ int main(int argc, char** argv) {
     });
     waiter.detach();
 
+    // The page's files are made (the module unpacked, everything compressed
+    // for gzip clients) before the first visitor, not while one waits.
+    gc::web::allAssets();
     std::cout << "listening on " << server.url() << std::endl;
     server.run();
     return signalled ? 0 : 1;

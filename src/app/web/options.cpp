@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <cctype>
 #include <charconv>
 #include <getopt.h>
 #include <iterator>
@@ -12,13 +13,16 @@ namespace gc::web {
 const char* const webUsageText = R"(greetcard-web: serves the New Year card of a name over HTTP.
 
 Usage:
-  greetcard-web [--bind ADDR] [--port N] [--jobs N]
+  greetcard-web [--bind ADDR] [--port N] [--jobs N] [--public-url URL]
   greetcard-web --help
   greetcard-web --version
 
   --bind ADDR   the IPv4 or IPv6 address to listen on (default 127.0.0.1)
   --port N      the port, 0 to 65535; 0 takes a free one (default 8080)
   --jobs N      painting threads, 1 to 64 (default: one a processor core)
+  --public-url URL  where visitors reach the service (https://cards.example),
+                for the absolute addresses of the page's link previews;
+                without it they are made from X-Forwarded-Proto and Host
 
 A value may also follow an '=' (--port=8080); each option may be given once.
 
@@ -26,6 +30,7 @@ Environment (the command line wins; an empty value counts as not set):
   GREETCARD_WEB_BIND   as --bind
   GREETCARD_WEB_PORT   as --port
   GREETCARD_WEB_JOBS   as --jobs
+  GREETCARD_WEB_PUBLIC_URL   as --public-url
 
 Once it accepts connections it prints "listening on http://ADDR:PORT/".
 It then writes one JSON line a request on standard output (time, method,
@@ -72,17 +77,37 @@ bool isAddress(const std::string& text) {
     return inet_pton(AF_INET, text.c_str(), buf) == 1 || inet_pton(AF_INET6, text.c_str(), buf) == 1;
 }
 
+// http:// or https://, a host and perhaps a port, no path: the page's
+// addresses are put after it. A trailing '/' is dropped.
+std::string publicUrl(const std::string& flag, std::string text) {
+    if (!text.empty() && text.back() == '/') text.pop_back();
+    const std::size_t scheme = text.find("://");
+    const std::string rest = scheme == std::string::npos ? std::string() : text.substr(scheme + 3);
+    const bool knownScheme =
+        scheme != std::string::npos && (text.substr(0, scheme) == "http" || text.substr(0, scheme) == "https");
+    const bool plainHost = !rest.empty() && std::all_of(rest.begin(), rest.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == ':' || c == '[' || c == ']';
+    });
+    if (!knownScheme || !plainHost)
+        throw UsageError(
+            flag +
+            " needs an address such as https://cards.example (http or https, a host, perhaps a port, no path), got '" +
+            text + "'");
+    return text;
+}
+
 }  // namespace
 
 const std::vector<EnvironmentOption> webEnvironment = {
     {"GREETCARD_WEB_BIND", "--bind"},
     {"GREETCARD_WEB_PORT", "--port"},
     {"GREETCARD_WEB_JOBS", "--jobs"},
+    {"GREETCARD_WEB_PUBLIC_URL", "--public-url"},
 };
 
 namespace {
 
-enum : int { Bind = 1000, Port, Jobs, Help, Version };
+enum : int { Bind = 1000, Port, Jobs, PublicUrl, Help, Version };
 
 // One option's value into o; `source` names it in a message (the option or
 // the variable it came from).
@@ -95,6 +120,7 @@ void setOption(WebOptions& o, int key, const std::string& source, const std::str
         break;
     case Port: o.port = wholeNumber(source, value, 0, 65535); break;
     case Jobs: o.jobs = wholeNumber(source, value, 1, maxWebJobs); break;
+    case PublicUrl: o.publicUrl = publicUrl(source, value); break;
     default: break;
     }
 }
@@ -104,9 +130,13 @@ void setOption(WebOptions& o, int key, const std::string& source, const std::str
 WebOptions parseWebOptions(const std::vector<std::string>& args, const Environment& environment) {
     // In the order of the keys: longOptions[key - Bind] is the key's.
     static const option longOptions[] = {
-        {"bind", required_argument, nullptr, Bind}, {"port", required_argument, nullptr, Port},
-        {"jobs", required_argument, nullptr, Jobs}, {"help", no_argument, nullptr, Help},
-        {"version", no_argument, nullptr, Version}, {nullptr, 0, nullptr, 0},
+        {"bind", required_argument, nullptr, Bind},
+        {"port", required_argument, nullptr, Port},
+        {"jobs", required_argument, nullptr, Jobs},
+        {"public-url", required_argument, nullptr, PublicUrl},
+        {"help", no_argument, nullptr, Help},
+        {"version", no_argument, nullptr, Version},
+        {nullptr, 0, nullptr, 0},
     };
     std::vector<std::string> storage{"greetcard-web"};
     storage.insert(storage.end(), args.begin(), args.end());

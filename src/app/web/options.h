@@ -17,6 +17,7 @@ struct WebOptions {
     std::string bind = "127.0.0.1";
     int port = 8080;
     int jobs = 0;  // painting threads; 0 for one a processor core
+    std::string publicUrl;  // "https://cards.example", no trailing '/'; empty when not given
     bool help = false;     // --help: print webUsageText, nothing else
     bool version = false;  // --version
 };

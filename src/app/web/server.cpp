@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cctype>
 #include <charconv>
 #include <map>
 #include <mutex>
@@ -45,7 +46,7 @@ namespace {
 
 constexpr const char* immutable = "public, max-age=31536000, immutable";
 constexpr const char* pagePolicy =
-    "default-src 'self'; img-src 'self'; style-src 'self'; script-src 'self'; object-src 'none'; "
+    "default-src 'self'; img-src 'self'; style-src 'self'; script-src 'self' 'wasm-unsafe-eval'; object-src 'none'; "
     "base-uri 'none'; form-action 'self'; frame-ancestors 'none'";
 
 // What is read of a request: its line and its header fields each up to
@@ -225,7 +226,46 @@ struct Context {
     CardMaker& maker;
     Metrics& metrics;
     const std::atomic<bool>& stopping;
+    const std::string& publicUrl;
 };
+
+// Whether the Accept-Encoding field takes gzip (not "gzip;q=0").
+bool acceptsGzip(std::string_view field) {
+    std::string lower(field);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    lower.erase(std::remove(lower.begin(), lower.end(), ' '), lower.end());
+    for (std::size_t at = lower.find("gzip"); at != std::string::npos; at = lower.find("gzip", at + 4)) {
+        const bool starts = at == 0 || lower[at - 1] == ',';
+        const std::size_t end = lower.find(',', at);
+        const std::string_view rest =
+            std::string_view(lower).substr(at + 4, end == std::string::npos ? std::string::npos : end - at - 4);
+        if (!starts || !(rest.empty() || rest.front() == ';')) continue;
+        const std::size_t q = rest.find("q=");
+        if (q == std::string_view::npos) return true;
+        const std::string_view weight = rest.substr(q + 2);
+        return weight.find_first_not_of("0.") != std::string_view::npos;
+    }
+    return false;
+}
+
+bool plainHost(std::string_view host) {
+    return !host.empty() && host.size() <= 255 && std::all_of(host.begin(), host.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == ':' || c == '[' || c == ']';
+    });
+}
+
+// Where the visitor sees the page from, for the link previews' absolute
+// addresses: --public-url when given (the administrator's word wins over
+// what a request says), else the scheme and host a proxy passes on
+// (X-Forwarded-Proto, X-Forwarded-Host), else http and the Host field.
+std::string publicBase(const std::string& configured, const Request& req) {
+    if (!configured.empty()) return configured;
+    std::string_view host = view(req["X-Forwarded-Host"]);
+    if (host.empty()) host = view(req[http::field::host]);
+    if (!plainHost(host)) return {};
+    const bool https = view(req["X-Forwarded-Proto"]) == "https";
+    return (https ? "https://" : "http://") + std::string(host);
+}
 
 // The work with its wait in the queue and its time on a painting thread
 // counted for /metrics.
@@ -241,13 +281,14 @@ std::function<std::string()> timed(Metrics& metrics, const char* format, std::fu
 }
 
 void answerProduct(CardMaker& maker, Metrics& metrics, const Request& req, const ProductInfo& product,
-                   std::string_view query, Done done) {
+                   std::string_view query, const std::string& base, Done done) {
     const QueryParams params = decodeQuery(query);
     const auto parsed = parseQuery(product.product, params);
     if (const Refusal* refusal = std::get_if<Refusal>(&parsed)) {
         if (product.product == Product::Page && (refusal->badName || refusal->badGreeting)) {
             // The page says what is wrong under its field, as its script does.
             PageContent page;
+            page.publicBase = base;
             for (const auto& [k, v] : params) {
                 if (k == "name") page.name = v;
                 if (k == "greeting") page.greeting = v;
@@ -279,7 +320,7 @@ void answerProduct(CardMaker& maker, Metrics& metrics, const Request& req, const
         return done(std::move(r));
     }
     if (q.product == Product::Page) {
-        r.content(pageHtml({q.name, {}, q.greeting, {}}), "text/html; charset=utf-8");
+        r.content(pageHtml({q.name, {}, q.greeting, {}, base}), "text/html; charset=utf-8");
         r.set("Content-Security-Policy", pagePolicy);
         return done(std::move(r));
     }
@@ -358,23 +399,33 @@ void route(Context& ctx, const Request& req, Done done) {
         if (ifNoneMatchHits(view(req[http::field::if_none_match]), tag)) {
             r.status = 304;
         } else {
+            // Every answer shares the bytes, plain and compressed.
             static const auto shared = [] {
-                std::map<const Asset*, Bytes> m;
-                for (const char* p : {"/style.css", "/page.js"})
-                    m[assetForPath(p)] = std::make_shared<const std::string>(assetForPath(p)->bytes);
+                std::map<const Asset*, std::pair<Bytes, Bytes>> m;
+                for (const auto& [plain, a] : allAssets())
+                    m[&a] = {std::make_shared<const std::string>(a.bytes),
+                             a.gzip.empty() ? nullptr : std::make_shared<const std::string>(a.gzip)};
                 return m;
             }();
-            r.content(shared.at(asset), asset->mimeType);
-            r.rangeable = true;
+            const auto& [plainBytes, gzipBytes] = shared.at(asset);
+            if (gzipBytes && acceptsGzip(view(req[http::field::accept_encoding]))) {
+                r.content(gzipBytes, asset->mimeType);
+                r.set("Content-Encoding", "gzip");
+            } else {
+                r.content(plainBytes, asset->mimeType);
+                r.rangeable = true;
+            }
         }
+        if (!asset->gzip.empty()) r.set("Vary", "Accept-Encoding");
         r.route = "asset";
         return done(std::move(r));
     }
     if (const ProductInfo* product = productForPath(path))
-        return answerProduct(ctx.maker, ctx.metrics, req, *product, query, [done, route = product->path](Reply r) {
-            r.route = route;
-            done(std::move(r));
-        });
+        return answerProduct(ctx.maker, ctx.metrics, req, *product, query, publicBase(ctx.publicUrl, req),
+                             [done, route = product->path](Reply r) {
+                                 r.route = route;
+                                 done(std::move(r));
+                             });
     done(plain(404, "not found: there is nothing at this address"));
 }
 
@@ -509,7 +560,7 @@ private:
         // The answer may come from a painting thread; it is written from
         // this connection's strand, and the service runs until it has been.
         auto work = asio::make_work_guard(server_.ioc);
-        Context ctx{server_.maker, server_.metrics, server_.stopping};
+        Context ctx{server_.maker, server_.metrics, server_.stopping, server_.config.publicUrl};
         route(ctx, request_, [self = shared_from_this(), work = std::move(work)](Reply r) mutable {
             asio::post(self->socket_.get_executor(), [self, r = std::move(r)]() mutable { self->write(std::move(r)); });
         });

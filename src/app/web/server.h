@@ -19,6 +19,7 @@ struct ServerConfig {
     std::string bind = "127.0.0.1";
     int port = 8080;
     int jobs = 1;                                 // painting threads
+    std::string publicUrl;                        // where visitors reach it, for link previews; empty: from the request
     int networkThreads = 2;                       // threads that read and write every connection
     std::chrono::milliseconds waitBound{2000};    // beyond this expected wait for a painting, "busy"
     std::size_t paintingBytes = 160u << 20;       // memory the paintings running at once may take

@@ -58,6 +58,12 @@ TEST(WebProcess, BadOptionsExitWith2AndSayWhy) {
         {{"--port", "1", "--port=2"}, "greetcard-web: --port is given more than once\n"},
         {{"--help=3"}, "greetcard-web: --help takes no value (see --help)\n"},
         {{"--port", "0", "--", "extra"}, "greetcard-web: unexpected argument 'extra' (see --help)\n"},
+        {{"--public-url", "cards.example"},
+         "greetcard-web: --public-url needs an address such as https://cards.example (http or https, a host, perhaps "
+         "a port, no path), got 'cards.example'\n"},
+        {{"--public-url", "https://cards.example/new-year"},
+         "greetcard-web: --public-url needs an address such as https://cards.example (http or https, a host, perhaps "
+         "a port, no path), got 'https://cards.example/new-year'\n"},
         {{"--bind", "1.2.3.4\x1b[2J"},
          "greetcard-web: --bind needs an IPv4 or IPv6 address such as 127.0.0.1 or ::1, got '1.2.3.4<U+001B>[2J'\n"},
     };

@@ -323,14 +323,17 @@ TEST_F(WebServerTest, ThePageWorksWithoutScript) {
     EXPECT_NE(blank->body.find("<form id=\"ask\" method=\"get\" action=\"/\""), std::string::npos);
     EXPECT_NE(blank->body.find("enter your name and surname"), std::string::npos);
     EXPECT_NE(blank->body.find("small letters (lowercase, no čšž)"), std::string::npos);
-    EXPECT_NE(blank->body.find("<section id=\"card\" aria-label=\"the card\" hidden>"), std::string::npos);
+    // An empty page shows what a name gives: the example's card.
+    EXPECT_NE(blank->body.find("<section id=\"card\" aria-label=\"the card\">"), std::string::npos);
+    EXPECT_NE(blank->body.find("<noscript><img class=\"picture\" src=\"/card.png?name=ana+novak\""), std::string::npos);
+    EXPECT_NE(blank->body.find("an example: the card for &quot;ana novak&quot;"), std::string::npos);
 
     const auto named = client->Get("/?name=ana+novak");
     ASSERT_TRUE(named);
     // Asked again each time (a 304 while it is the same): it names the
     // script and styles of the version that serves it.
     EXPECT_EQ(named->get_header_value("Cache-Control"), "no-cache");
-    EXPECT_NE(named->body.find("src=\"/card.webp?name=ana+novak\""), std::string::npos);
+    EXPECT_NE(named->body.find("src=\"/card.png?name=ana+novak\""), std::string::npos);
     EXPECT_NE(named->body.find("href=\"/card.png?name=ana+novak\" download=\"ana-novak.png\""), std::string::npos);
     EXPECT_NE(named->body.find("alt=\"ana novak, zelim ti veliko srece v letu 2010      www.greetcard.example\""),
               std::string::npos);
@@ -339,13 +342,13 @@ TEST_F(WebServerTest, ThePageWorksWithoutScript) {
     const auto greeted = client->Get("/?name=ana&greeting=happy+%3C2027%3E");
     ASSERT_TRUE(greeted);
     EXPECT_NE(greeted->body.find("alt=\"ana, happy &lt;2027&gt;\""), std::string::npos);
-    EXPECT_NE(greeted->body.find("src=\"/card.webp?name=ana&amp;greeting=happy+%3C2027%3E\""), std::string::npos)
+    EXPECT_NE(greeted->body.find("src=\"/card.png?name=ana&amp;greeting=happy+%3C2027%3E\""), std::string::npos)
         << greeted->body;
     const auto emptyField = client->Get("/?name=ana&greeting=");
     ASSERT_TRUE(emptyField);
-    EXPECT_NE(emptyField->body.find("src=\"/card.webp?name=ana\""), std::string::npos);
+    EXPECT_NE(emptyField->body.find("src=\"/card.png?name=ana\""), std::string::npos);
     EXPECT_EQ(emptyField->get_header_value("ETag"), client->Head("/?name=ana")->get_header_value("ETag"));
-    for (const std::string asset : {"/style.css", "/page.js"}) {
+    for (const std::string asset : {"/style.css", "/page.js", "/manifest.webmanifest", "/icon-192.png"}) {
         const auto res = client->Get(asset);
         ASSERT_TRUE(res);
         EXPECT_EQ(res->status, 200) << asset;
@@ -353,9 +356,50 @@ TEST_F(WebServerTest, ThePageWorksWithoutScript) {
         const auto again = client->Get(asset, {{"If-None-Match", res->get_header_value("ETag")}});
         EXPECT_EQ(again->status, 304) << asset;
     }
-    // Nothing is fetched from elsewhere.
+    // Nothing is fetched from elsewhere: the only absolute addresses are the
+    // page's own, in its link previews.
     EXPECT_EQ(blank->get_header_value("Content-Security-Policy").find("http"), std::string::npos);
-    EXPECT_EQ(blank->body.find("http"), std::string::npos);
+    const std::string own = "http://127.0.0.1:" + std::to_string(server().port()) + "/";
+    for (std::size_t at = named->body.find("http"); at != std::string::npos; at = named->body.find("http", at + 1))
+        EXPECT_EQ(named->body.compare(at, own.size(), own), 0) << named->body.substr(at, 60);
+}
+
+TEST_F(WebServerTest, LinkPreviewsNameTheCardByItsAbsoluteAddress) {
+    auto client = server().client();
+    const auto page = client->Get("/?name=zoe&greeting=happy",
+                                  {{"X-Forwarded-Proto", "https"}, {"X-Forwarded-Host", "cards.example"}});
+    ASSERT_TRUE(page);
+    for (const std::string tag :
+         {"<meta property=\"og:image\" content=\"https://cards.example/card.png?name=zoe&amp;greeting=happy\">",
+          "<meta property=\"og:url\" content=\"https://cards.example/?name=zoe&amp;greeting=happy\">",
+          "<meta property=\"og:title\" content=\"A New Year card for zoe\">",
+          "<meta property=\"og:image:width\" content=\"700\">", "<meta property=\"og:image:height\" content=\"525\">",
+          "<meta name=\"twitter:card\" content=\"summary_large_image\">",
+          "<meta name=\"description\" content=\"The New Year card painted from the name &quot;zoe&quot;"})
+        EXPECT_NE(page->body.find(tag), std::string::npos) << tag;
+    // A host that is not a host names nothing.
+    const auto odd = client->Get("/?name=zoe", {{"X-Forwarded-Host", "cards.example/\"><script>"}});
+    ASSERT_TRUE(odd);
+    EXPECT_EQ(odd->body.find("og:image\""), std::string::npos);
+}
+
+TEST_F(WebServerTest, AssetsGoOutCompressedToWhoeverTakesGzip) {
+    auto client = server().client();
+    client->set_decompress(false);
+    const auto plain = client->Get("/page.js", {{"Accept-Encoding", "identity"}});
+    const auto packed = client->Get("/page.js", {{"Accept-Encoding", "br, gzip"}});
+    const auto refused = client->Get("/page.js", {{"Accept-Encoding", "gzip;q=0"}});
+    ASSERT_TRUE(plain && packed && refused);
+    EXPECT_EQ(packed->get_header_value("Content-Encoding"), "gzip");
+    EXPECT_LT(packed->body.size(), plain->body.size());
+    EXPECT_EQ(packed->get_header_value("Vary"), "Accept-Encoding");
+    EXPECT_FALSE(plain->has_header("Content-Encoding"));
+    EXPECT_FALSE(refused->has_header("Content-Encoding"));
+    // The service worker is looked for again at its one address.
+    const auto worker = client->Get("/sw.js");
+    ASSERT_TRUE(worker);
+    EXPECT_EQ(worker->get_header_value("Cache-Control"), "no-cache");
+    EXPECT_NE(worker->body.find("/page."), std::string::npos);
 }
 
 TEST(WebServerLoad, AFullQueueAnswers503WithRetryAfter) {

@@ -206,7 +206,9 @@ void Form1::newpicture() {
     const bool finished = card_.newpicture();
     --passesRunning_;
     if (ending_) return;
-    InvalidateRect(picture1_, nullptr, FALSE);
+    // On screen before the picture counts as finished: a painting finished at
+    // once shows an early frame until now.
+    RedrawWindow(picture1_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     SetPropW(window_, framesShownProperty, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(host_.framesTaken())));
     if (finished) SetPropW(window_, picturesFinishedProperty, reinterpret_cast<HANDLE>(++picturesFinished_));
 }

@@ -6,6 +6,10 @@
 #     tab order, no default button; the restored client area;
 #   - the name dialog: its place, its two-line prompt; a name with a capital
 #     asked again with an empty field;
+#   - the painting seen growing in several steps at the animated card's pace
+#     and shown finished at once by a click on the picture, and by Esc; the
+#     other runs turn the waits off (GREETCARD_UNPACED_PAINTING) and still
+#     show every frame;
 #   - the picture the window shows, and the bitmap "save on C:\wimgx" writes,
 #     byte for byte the Linux `greetcard-cli render NAME -o x.bmp`; "repeat"
 #     with Cancel gives the empty name's card; "exit" ends with status 0; a
@@ -87,6 +91,17 @@ check "rejected name asked again" 1 "$(get "$work/full.out" dialog.again)"
 check "restored client area" "312 213" "$(get "$work/full.out" restored.client)"
 check "exit status" 0 "$(get "$work/full.out" exit)"
 check "closed from outside: exit status" 0 "$(get "$work/close.out" exit)"
+# Seen in several steps, still painting when finished at once, so showing
+# fewer frames than a painting has.
+for how in click esc; do
+    read -r steps painting frames planned <<<"$(get "$work/full.out" "paced.$how")"
+    if ! [ "${steps:-0}" -ge 3 ] || [ "${painting:-}" != 1 ] || ! [ "${frames:-0}" -lt "${planned:-0}" ]; then
+        check "painting seen growing, finished at once by $how" "3 steps, painting, fewer than all frames" \
+            "${steps:-} steps, painting=${painting:-}, ${frames:-} of ${planned:-} frames"
+    fi
+done
+read -r frames planned <<<"$(get "$work/192.out" picture.frames)"
+check "every frame shown without the waits" "${planned:-?}" "${frames:-}"
 check "picture at 192 dpi" "1400x1050" "$(get "$work/192.out" capture | cut -d' ' -f2)"
 same "the window's picture" "$work/96/window.bmp" "$work/linux.bmp"
 same "the saved picture" "$work/96/save.bmp" "$work/linux.bmp"

@@ -2,9 +2,11 @@
 // Win32 messages, printing what it finds as "key value" lines for the test
 // script to check:
 //   greetcard-probe full PROGRAM OUTDIR NAME   the window, its controls, the
-//       name dialog (a rejected name, then NAME), the picture, a save, the
-//       restored size, "repeat" with Cancel and a save, "exit"
-//   greetcard-probe picture PROGRAM OUTDIR NAME   NAME, the picture, "exit"
+//       name dialog (a rejected name, then NAME), the picture seen growing
+//       and finished by a click, a save, the restored size, "repeat" with
+//       Cancel, its picture finished by Esc, and a save, "exit"
+//   greetcard-probe picture PROGRAM OUTDIR NAME   NAME, the picture shown
+//       without the painting's waits, every frame, "exit"
 //   greetcard-probe close PROGRAM              closed from outside at the
 //       name dialog
 // The picture shown is captured from the screen as OUTDIR/window*.bmp; the
@@ -14,10 +16,12 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/frame_pacer.h"
 #include "output/image_file.h"
 
 namespace {
@@ -120,13 +124,19 @@ long picturesFinished(HWND form) {
     return static_cast<long>(reinterpret_cast<INT_PTR>(GetPropW(form, L"greetcard.pictures")));
 }
 
+long framesShown(HWND form) {
+    return static_cast<long>(reinterpret_cast<INT_PTR>(GetPropW(form, L"greetcard.frames")));
+}
+
 struct Program {
     PROCESS_INFORMATION info{};
     HWND form = nullptr;
 };
 
-Program start(const std::string& program) {
+// paced: the painting waits for each frame's time, as for a user.
+Program start(const std::string& program, bool paced) {
     Program p;
+    SetEnvironmentVariableW(L"GREETCARD_UNPACED_PAINTING", paced ? nullptr : L"1");
     STARTUPINFOW si{};
     si.cb = sizeof si;
     std::wstring line = L"\"" + wide(program) + L"\"";
@@ -172,8 +182,8 @@ double waitPicture(const Program& p, long count) {
 }
 
 // What the screen shows of a window (Picture1, or the given part of
-// Form1's client area), as a bitmap file.
-void capture(HWND window, const std::string& file, SIZE part = {0, 0}) {
+// Form1's client area).
+gc::PixelImage grab(HWND window, SIZE part = {0, 0}) {
     RECT r;
     GetWindowRect(window, &r);
     if (part.cx) {
@@ -199,9 +209,40 @@ void capture(HWND window, const std::string& file, SIZE part = {0, 0}) {
     DeleteObject(dib);
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);
+    return image;
+}
+
+void capture(HWND window, const std::string& file, SIZE part = {0, 0}) {
+    const gc::PixelImage image = grab(window, part);
+    const int w = image.width(), h = image.height();
     if (const gc::Problem why = gc::writeImageFile(image, file, gc::ImageFormat::Bmp))
         fail("cannot write " + file + ": " + *why);
     std::printf("capture %s %dx%d\n", file.c_str(), w, h);
+}
+
+std::uint64_t digestOf(const gc::PixelImage& image) {
+    std::uint64_t d = 14695981039346656037ull;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) d = (d ^ image.pixel(x, y)) * 1099511628211ull;
+    return d;
+}
+
+// A paced painting, picture number count: the different pictures Picture1
+// shows while it is painted (until three), then finish() and the frames it
+// showed in all, of the frames a painting has.
+void watchPaced(const Program& p, long count, const char* how, const std::function<void()>& finish) {
+    const HWND picture = GetDlgItem(p.form, 101);
+    std::set<std::uint64_t> seen;
+    waitFor<bool>("the painting seen growing", 30, [&] {
+        if (picturesFinished(p.form) >= count) return true;
+        seen.insert(digestOf(grab(picture)));
+        return seen.size() >= 3;
+    });
+    const bool painting = picturesFinished(p.form) < count;
+    finish();
+    waitPicture(p, count);
+    std::printf("paced.%s %zu %d %ld %d\n", how, seen.size(), painting ? 1 : 0, framesShown(p.form),
+                gc::FramePacer().framesPlanned());
 }
 
 std::vector<std::wstring> savedPictures() {
@@ -339,7 +380,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: greetcard-probe full|picture PROGRAM OUTDIR NAME | close PROGRAM\n");
         return 2;
     }
-    const Program p = start(argv[2]);
+    const Program p = start(argv[2], mode == "full");
     HWND dialog = waitDialog(p);
     if (mode == "close") {
         PostMessageW(p.form, WM_CLOSE, 0, 0);
@@ -355,7 +396,15 @@ int main(int argc, char** argv) {
         std::printf("dialog.again 1\n");
     }
     answer(dialog, name, IDOK);
+    if (mode == "full") {
+        watchPaced(p, 1, "click", [&] {
+            const HWND picture = GetDlgItem(p.form, 101);
+            PostMessageW(picture, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+            PostMessageW(picture, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+        });
+    }
     std::printf("picture.seconds %.3f\n", waitPicture(p, 1));
+    std::printf("picture.frames %ld %d\n", framesShown(p.form), gc::FramePacer().framesPlanned());
     capture(GetDlgItem(p.form, 101), out + "/window.bmp");
     if (mode == "full") {
         save(p, out + "/save.bmp");
@@ -373,7 +422,10 @@ int main(int argc, char** argv) {
         waitFor<bool>("the maximized window", 10, [&] { return IsZoomed(p.form) != 0; });
         click(p, 1005);
         answer(waitDialog(p), "", IDCANCEL);
-        waitPicture(p, 2);
+        watchPaced(p, 2, "esc", [&] {
+            PostMessageW(p.form, WM_KEYDOWN, VK_ESCAPE, 1);
+            PostMessageW(p.form, WM_KEYUP, VK_ESCAPE, 0xC0000001);
+        });
         save(p, out + "/save-empty.bmp");
     }
     click(p, 1002);

@@ -4,11 +4,10 @@
 // yields where the animated painting takes its frames, each frame no sooner
 // than its time in the animation. The painting is so seen growing over a few
 // seconds while the pass itself runs at full speed between frames.
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
 
-#include "app/animation.h"
+#include "app/frame_pacer.h"
 #include "runtime/platform.h"
 
 namespace gc::desktop {
@@ -21,29 +20,22 @@ public:
 
     // A picture pass begins: its frames are planned afresh, the first one the
     // black picture.
-    void beginPass();
+    void beginPass() { pacer_.beginPass(); }
     // The painting under way is to be seen finished at once: no more frames
     // and no more waiting; the picture is shown when the pass ends.
-    void finishNow() { finishing_ = true; }
-    bool finishing() const { return finishing_; }
+    void finishNow() { pacer_.finishNow(); }
+    bool finishing() const { return pacer_.finishing(); }
 
     void yieldToEvents() override;
-    bool showsPictureAtNextYield() const override { return frameDue(); }
+    bool showsPictureAtNextYield() const override { return picture_ && pacer_.frameDue(); }
 
 private:
-    bool frameDue() const;
-    // Handles events until the pass has run ms since it began, the painting
-    // is to be finished at once, or another pass has begun.
-    void waitUntil(qint64 ms, unsigned pass);
+    // Handles events until the frame's time, or until it is not to be shown.
+    void waitFor(const FramePacer::Frame& frame);
 
     QPointer<QWidget> picture_;
     bool paced_;
-    FramePlan plan_;
-    QElapsedTimer sincePassBegan_;
-    unsigned pass_ = 0;
-    int yields_ = 0;
-    int framesShown_ = 0;
-    bool finishing_ = true;  // no pass has begun
+    FramePacer pacer_;
 };
 
 }  // namespace gc::desktop

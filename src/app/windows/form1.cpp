@@ -56,6 +56,7 @@ struct KeyCommand {
     WORD key;
 };
 constexpr KeyCommand keyCommands[] = {
+    {"show the painting finished at once (or click the picture)", "Esc", idFinishPainting, 0, VK_ESCAPE},
     {"print", "Ctrl+P", idPrint, FCONTROL, 'P'},
     {"copy the picture", "Ctrl+C", idCopy, FCONTROL, 'C'},
     {"save as...", "Ctrl+Shift+S", idSaveAs, FCONTROL | FSHIFT, 'S'},
@@ -73,12 +74,12 @@ HICON programIcon(HINSTANCE instance, int size) {
 
 }  // namespace
 
-Form1::Form1(HINSTANCE instance)
+Form1::Form1(HINSTANCE instance, bool pacedPainting)
     : instance_(instance),
       layer_(
           controlsExtent().cx, controlsExtent().cy, [this](const LogicalRect& r) { repaintLogical(r, false); },
           [this](const LogicalRect& r) { repaintLogical(r, true); }),
-      host_([this] { return picture1_; }, [this](MSG& m) { return preTranslate(m); }),
+      host_([this] { return picture1_; }, [this](MSG& m) { return preTranslate(m); }, pacedPainting),
       card_(Platform{picture_, copy_, layer_, host_, dialog_, *clock_}) {
     WNDCLASSEXW form{};
     form.cbSize = sizeof form;
@@ -151,6 +152,14 @@ void Form1::createControls() {
         tool.lpszText = text.data();
         SendMessageW(tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     }
+    std::wstring pictureTip = L"Click the picture, or press Esc, to see the painting finished at once";
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = window_;
+    tool.uId = reinterpret_cast<UINT_PTR>(picture1_);
+    tool.lpszText = pictureTip.data();
+    SendMessageW(tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 void Form1::layOut() {
@@ -192,11 +201,15 @@ void Form1::fitPictureToScreen() {
 
 void Form1::newpicture() {
     fitPictureToScreen();
+    host_.beginPass();
     ++passesRunning_;
     const bool finished = card_.newpicture();
     --passesRunning_;
     if (ending_) return;
-    InvalidateRect(picture1_, nullptr, FALSE);
+    // On screen before the picture counts as finished: a painting finished at
+    // once shows an early frame until now.
+    RedrawWindow(picture1_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    SetPropW(window_, framesShownProperty, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(host_.framesTaken())));
     if (finished) SetPropW(window_, picturesFinishedProperty, reinterpret_cast<HANDLE>(++picturesFinished_));
 }
 
@@ -246,6 +259,7 @@ void Form1::endProgram() {
     // Every scan on the stack stops at its next yield, so the commands they
     // are nested in unwind without drawing anything more.
     card_.abandonPasses();
+    host_.finishNow();
     // A name dialog open now counts as cancelled: the command that opened it
     // sees the end and goes no further.
     dialog_.cancel();
@@ -281,7 +295,23 @@ void Form1::paint() {
     const RECT below{0, h, w, std::max<LONG>(client.bottom, h)};
     FillRect(dc, &right, blackBrush);
     FillRect(dc, &below, blackBrush);
+    if (picture1_ && GetFocus() == picture1_) {
+        // The picture's keyboard focus, on the black margin around it.
+        SetTextColor(dc, RGB(255, 255, 255));
+        SetBkColor(dc, RGB(0, 0, 0));
+        const RECT ring = focusRing();
+        DrawFocusRect(dc, &ring);
+    }
     EndPaint(window_, &ps);
+}
+
+RECT Form1::focusRing() const {
+    RECT r;
+    GetWindowRect(picture1_, &r);
+    MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&r), 2);
+    const int margin = toDevice(2, dpi_);
+    InflateRect(&r, margin, margin);
+    return r;
 }
 
 void Form1::paintPicture(HWND picture) {
@@ -306,6 +336,7 @@ LRESULT Form1::handle(UINT message, WPARAM w, LPARAM l) {
         case idCopy: copyPicture(); return 0;
         case idSaveAs: saveAs(); return 0;
         case idPrint: print(); return 0;
+        case idFinishPainting: finishPainting(); return 0;
         default: break;
         }
         break;
@@ -353,11 +384,31 @@ LRESULT CALLBACK Form1::pictureProc(HWND window, UINT message, WPARAM w, LPARAM 
         SetWindowLongPtrW(window, GWLP_USERDATA,
                           reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(l)->lpCreateParams));
     auto* self = reinterpret_cast<Form1*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (self && message == WM_PAINT) {
-        self->paintPicture(window);
-        return 0;
+    if (!self) return DefWindowProcW(window, message, w, l);
+    const auto finishingKey = [](WPARAM key) { return key == VK_RETURN || key == VK_SPACE; };
+    switch (message) {
+    case WM_PAINT: self->paintPicture(window); return 0;
+    case WM_ERASEBKGND: return 1;
+    case WM_LBUTTONDOWN: self->finishPainting(); return 0;
+    // Enter and Space reach the picture past the dialog keys that tab
+    // between the controls.
+    case WM_GETDLGCODE: {
+        const MSG* m = reinterpret_cast<const MSG*>(l);
+        return m && m->message == WM_KEYDOWN && finishingKey(m->wParam) ? DLGC_WANTMESSAGE : 0;
     }
-    if (message == WM_ERASEBKGND) return 1;
+    case WM_KEYDOWN:
+        if (!finishingKey(w)) break;
+        self->finishPainting();
+        return 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        if (self->window_) {
+            const RECT ring = self->focusRing();
+            InvalidateRect(self->window_, &ring, FALSE);
+        }
+        break;
+    default: break;
+    }
     return DefWindowProcW(window, message, w, l);
 }
 

@@ -18,10 +18,12 @@
 
 namespace gc::windows {
 
-// The folder the save button writes to, and the window property that counts
-// the pictures finished (read by the test helper, and harmless elsewhere).
+// The folder the save button writes to, and the window properties that count
+// the pictures finished and the frames the last painting showed (read by the
+// test helper, and harmless elsewhere).
 inline constexpr const char* outputFolder = "C:\\wimgx";
 inline constexpr const wchar_t* picturesFinishedProperty = L"greetcard.pictures";
+inline constexpr const wchar_t* framesShownProperty = L"greetcard.frames";
 
 // Control identifiers, and the commands on keys. None is IDOK or IDCANCEL,
 // which Enter and Escape send: no button is a default or cancel button.
@@ -34,11 +36,15 @@ enum : WORD {
     idCopy = 201,
     idSaveAs = 202,
     idPrint = 203,
+    idFinishPainting = 204,
 };
 
 class Form1 {
 public:
-    explicit Form1(HINSTANCE instance);
+    // pacedPainting: the painting is shown at the pace of the animated card;
+    // tests that do not watch it grow turn the waiting off and still see
+    // every frame.
+    Form1(HINSTANCE instance, bool pacedPainting);
     ~Form1();
     Form1(const Form1&) = delete;
     Form1& operator=(const Form1&) = delete;
@@ -60,6 +66,8 @@ private:
     void paint();
     void paintPicture(HWND picture);
     void repaintLogical(const LogicalRect& r, bool now);
+    // Around Picture1, on the window's margin, in device pixels.
+    RECT focusRing() const;
 
     void Command2_Click();
     void Command3_Click();
@@ -68,6 +76,8 @@ private:
     void saveimage();
     void endProgram();
     void fitPictureToScreen();
+    // Shows the painting under way finished at once.
+    void finishPainting() { host_.finishNow(); }
 
     // Beside the buttons, on keys only (key_commands.cpp).
     void copyPicture();

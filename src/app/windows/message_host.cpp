@@ -16,19 +16,24 @@ bool dispatchPending(const std::function<bool(MSG&)>& preTranslate) {
     return true;
 }
 
-bool MessageHost::showsPictureAtNextYield() const {
-    promised_ = picture_() != nullptr && due();
-    return *promised_;
-}
-
 void MessageHost::yieldToEvents() {
-    const bool show = promised_.value_or(due());
-    promised_.reset();
-    if (show) {
-        if (const HWND picture = picture_()) RedrawWindow(picture, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-        lastRefresh_ = std::chrono::steady_clock::now();
+    if (const auto frame = pacer_.takeYield(picture_() != nullptr)) {
+        if (paced_) waitFor(*frame);
+        if (const HWND picture = picture_(); picture && pacer_.stillShown(*frame))
+            RedrawWindow(picture, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     }
     dispatchPending(preTranslate_);
+}
+
+void MessageHost::waitFor(const FramePacer::Frame& frame) {
+    for (;;) {
+        const auto left = pacer_.waitLeft(frame);
+        if (left.count() <= 0) return;
+        // Wakes for any message, queued before the wait or during it.
+        MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(left.count()), QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        // The quit message stays queued: waiting on would wake at once again.
+        if (!dispatchPending(preTranslate_)) return;
+    }
 }
 
 }  // namespace gc::windows

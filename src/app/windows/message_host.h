@@ -1,40 +1,43 @@
 #pragma once
 // The scan's yield on Windows: the messages waiting are dispatched (a button
-// pressed runs its command here), and the picture on screen is brought up to
-// date every 40 ms rather than after every row, so showing it costs little of
-// the pass.
+// pressed runs its command here), and the picture is shown at the pace of
+// the animated card (app/frame_pacer.h): at the yields where it takes its
+// frames, each no sooner than its time. While a frame waits, messages are
+// dispatched as they come, so the buttons and keys work.
 #include <windows.h>
 
-#include <chrono>
 #include <functional>
-#include <optional>
 
+#include "app/frame_pacer.h"
 #include "runtime/platform.h"
 
 namespace gc::windows {
 
 class MessageHost final : public Host {
 public:
-    static constexpr std::chrono::milliseconds refresh{40};
+    // picture: the window repainted when a frame is shown. preTranslate: what
+    // the program's own loop does with a message first (keys, tabbing); true
+    // when it took the message. paced: a frame waits for its time; otherwise
+    // frames follow each other as fast as the pass goes (tests).
+    MessageHost(std::function<HWND()> picture, std::function<bool(MSG&)> preTranslate, bool paced)
+        : picture_(std::move(picture)), preTranslate_(std::move(preTranslate)), paced_(paced) {}
 
-    // picture: the window repainted when due. preTranslate: what the
-    // program's own loop does with a message first (keys, tabbing); true when
-    // it took the message.
-    MessageHost(std::function<HWND()> picture, std::function<bool(MSG&)> preTranslate)
-        : picture_(std::move(picture)), preTranslate_(std::move(preTranslate)) {}
+    void beginPass() { pacer_.beginPass(); }
+    void finishNow() { pacer_.finishNow(); }
+    int framesTaken() const { return pacer_.framesTaken(); }
 
     void yieldToEvents() override;
-    // The answer holds for the yield that follows, so that the scan which
-    // brought the picture up to date for it is the one that gets shown.
-    bool showsPictureAtNextYield() const override;
+    bool showsPictureAtNextYield() const override { return picture_() != nullptr && pacer_.frameDue(); }
 
 private:
-    bool due() const { return std::chrono::steady_clock::now() - lastRefresh_ >= refresh; }
+    // Dispatches messages until the frame's time, or until it is not to be
+    // shown or the program is quitting.
+    void waitFor(const FramePacer::Frame& frame);
 
     std::function<HWND()> picture_;
     std::function<bool(MSG&)> preTranslate_;
-    std::chrono::steady_clock::time_point lastRefresh_ = std::chrono::steady_clock::now();
-    mutable std::optional<bool> promised_;
+    bool paced_;
+    FramePacer pacer_;
 };
 
 // Dispatches every message waiting; false once the program was asked to

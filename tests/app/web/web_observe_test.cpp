@@ -84,6 +84,9 @@ TEST(WebObserve, EachAnswerIsLoggedOnceWithItsCacheHit) {
         R"(\{"time":"[^"]+","method":"HEAD","path":"/nowhere","route":"other","status":404,"bytes":0,"duration_seconds":[0-9.]+,"cache_hit":false\})",
         R"(\{"time":"[^"]+","method":null,"path":null,"route":"other","status":505,"bytes":\d+,"duration_seconds":[0-9.]+,"cache_hit":false\})",
     };
+    // The last two came on connections of their own, so either may be
+    // logged first.
+    if (std::regex_match(lines[2], std::regex(expected[3]))) std::swap(lines[2], lines[3]);
     for (std::size_t k = 0; k < 4; ++k) EXPECT_TRUE(std::regex_match(lines[k], std::regex(expected[k]))) << lines[k];
 }
 
@@ -93,7 +96,13 @@ TEST(WebObserve, MetricsCountRoutesPaintingsAndTheCacheInPrometheusText) {
     for (const char* path : {"/card.png?name=counted", "/card.png?name=counted", "/info.json?name=counted",
                              "/no/such/%22place%22", "/card.png?name=x1", "/healthz"})
         ASSERT_TRUE(client->Get(path)) << path;
-    const auto res = client->Get("/metrics");
+    // An answer is counted once it has gone, which the client may see first:
+    // the figures are asked for until the last request shows (at most 2 s).
+    auto res = client->Get("/metrics");
+    for (int k = 0; k < 100 && res && res->body.find(R"(route="/healthz")") == std::string::npos; ++k) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        res = client->Get("/metrics");
+    }
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 200);
     EXPECT_EQ(res->get_header_value("Content-Type"), "text/plain; version=0.0.4; charset=utf-8");

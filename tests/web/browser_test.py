@@ -48,6 +48,16 @@ def cli_pixels(cli, name, work, extra=()):
     return width, abs(height), b"".join(rows)
 
 
+# The RGB of the canvas c with the RGBA data d, as [width, height, base64]:
+# the end of every script that reads pixels back.
+RGB_OF_CANVAS = """
+const rgb = new Uint8Array(c.width * c.height * 3);
+for (let p = 0, q = 0; p < d.length; p += 4) { rgb[q++] = d[p]; rgb[q++] = d[p + 1]; rgb[q++] = d[p + 2]; }
+let s = '';
+for (let k = 0; k < rgb.length; k += 0x8000) s += String.fromCharCode.apply(null, rgb.subarray(k, k + 0x8000));
+return [c.width, c.height, btoa(s)];
+"""
+
 SHOWN_PIXELS = """
 const img = document.getElementById('picture');
 const c = document.createElement('canvas');
@@ -55,12 +65,7 @@ c.width = img.naturalWidth; c.height = img.naturalHeight;
 const g = c.getContext('2d');
 g.drawImage(img, 0, 0);
 const d = g.getImageData(0, 0, c.width, c.height).data;
-const rgb = new Uint8Array(c.width * c.height * 3);
-for (let p = 0, q = 0; p < d.length; p += 4) { rgb[q++] = d[p]; rgb[q++] = d[p + 1]; rgb[q++] = d[p + 2]; }
-let s = '';
-for (let k = 0; k < rgb.length; k += 0x8000) s += String.fromCharCode.apply(null, rgb.subarray(k, k + 0x8000));
-return [c.width, c.height, btoa(s)];
-"""
+""" + RGB_OF_CANVAS
 
 CARD_SHOWN = """
 const img = document.getElementById('picture');

@@ -27,18 +27,13 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import WebDriverWait
 
-from browser_test import WAIT, cli_pixels, make_driver
+from browser_test import RGB_OF_CANVAS, WAIT, cli_pixels, make_driver
 from services import Replica, get
 
 CANVAS_PIXELS = """
 const c = document.getElementById('canvas');
 const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-const rgb = new Uint8Array(c.width * c.height * 3);
-for (let p = 0, q = 0; p < d.length; p += 4) { rgb[q++] = d[p]; rgb[q++] = d[p + 1]; rgb[q++] = d[p + 2]; }
-let s = '';
-for (let k = 0; k < rgb.length; k += 0x8000) s += String.fromCharCode.apply(null, rgb.subarray(k, k + 0x8000));
-return [c.width, c.height, btoa(s)];
-"""
+""" + RGB_OF_CANVAS
 
 # Rows of the canvas with any pixel painted, for the growth.
 PAINTED_ROWS = """
